@@ -31,15 +31,15 @@ int32_t MillisecondsArgument(const char* text) { return Clamp(ReadDecimal(text),
 void UciHandshake() {
   std::printf("id name Dravelnor %s\n", ENGINE_VERSION);
   std::printf("id author Tovanesk\n");
-  std::printf("option name Hash type spin min 0 max 1024 default 10\n");
-  std::printf("option name PawnHash type spin min 0 max 1024 default 7\n");
+  std::printf("option name Hash type spin default 10 min 0 max 1024\n");
+  std::printf("option name PawnHash type spin default 7 min 0 max 1024\n");
   std::printf("option name NalimovPath type string default c:\\tablebases\\\n");
   std::printf("option name OpeningsBook type string default .\\book.vop\n");
   std::printf("option name OwnBook type check default true\n");
-  std::printf("option name NalimovCache type spin min 1 max 128 default 1\n");
-  std::printf("option name MultiPV type spin min 1 max 1024 default 1\n");
-  std::printf("option name Aggressivity type spin min 0 max 300 default %d\n", aggressivity);
-  std::printf("option name Defensivity type spin min 0 max 300 default %d\n", cowardice);
+  std::printf("option name NalimovCache type spin default 1 min 1 max 128\n");
+  std::printf("option name MultiPV type spin default 1 min 1 max 1024\n");
+  std::printf("option name Aggressivity type spin default %d min 0 max 300\n", aggressivity);
+  std::printf("option name Defensivity type spin default %d min 0 max 300\n", cowardice);
   std::printf("option name Clear Hash type button\n");
   std::printf("uciok\n");
   std::fflush(stdout);

@@ -88,7 +88,7 @@ TEST(SessionInput, LinesOfThousandsOfTokens) {
   EXPECT_EQ(Join(engine.Run("position startpos moves e2e4" + many)), "");
   EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter("startpos", {"e2e4"}))));
   EXPECT_EQ(Join(engine.Run("setoption name Aggressivity value 200" + many)), "");
-  EXPECT_NE(Join(engine.Run("uci" + many)).find("Aggressivity type spin min 0 max 300 default 200\n"),
+  EXPECT_NE(Join(engine.Run("uci" + many)).find("Aggressivity type spin default 200 min 0 max 300\n"),
             std::string::npos);
   // One token of thousands of characters.
   EXPECT_EQ(Join(engine.Run("position startpos moves " + std::string(3000, 'e'))), "");
@@ -139,7 +139,7 @@ TEST(SessionInput, CrlfLineEnds) {
   const WaitResult again = engine.WaitForLine("uciok");
   const std::vector<std::string> defensivity = LinesWithPrefix(again.lines, "option name Defensivity");
   ASSERT_EQ(defensivity.size(), 1u) << engine.TranscriptText();
-  EXPECT_EQ(defensivity[0], "option name Defensivity type spin min 0 max 300 default 33");
+  EXPECT_EQ(defensivity[0], "option name Defensivity type spin default 33 min 0 max 300");
   ASSERT_TRUE(engine.SendRaw("quit\r\n"));
   EXPECT_EQ(engine.WaitExit().code, 0);
 }

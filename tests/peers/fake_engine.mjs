@@ -115,6 +115,7 @@ function uciCommand(line) {
       out('id author the peer game tests');
       out('option name Hash type spin default 1 min 1 max 8');
       if (FAULT === 'badoption') out('option name Hash2 type spin default 9 min 1 max 8');
+      if (FAULT === 'optionorder') out('option name Hash3 type spin min 1 max 8 default 2');
       out('uciok');
       break;
     case 'isready': out('readyok'); break;

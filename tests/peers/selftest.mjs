@@ -27,6 +27,7 @@ const cases = [
   [[...UCI, '--engine', fake('badpv')], 1, 'illegal pv at ply 6'],
   [[...UCI, '--engine', fake('badponder')], 1, 'illegal ponder move at ply 6'],
   [[...UCI, '--engine', fake('badoption')], 1, 'bad spin option'],
+  [[...UCI, '--engine', fake('optionorder')], 1, 'bad spin option'],
   [[...UCI, '--engine', fake('badexit')], 1, 'exited with code 1'],
   [[...XB, '--engine', fake('none')], 0, 'xboard: PASS'],
   [[...XB, '--engine', fake('none'), '--openings', 'e2e4 e7e5'], 0, 'xboard: PASS'],

@@ -57,9 +57,10 @@ async function uciHandshake(p, strict) {
     if (!m) throw new TestFailure(`${p.label}: unexpected line in the uci handshake: '${line}'`, p);
     const rest = m[3] || '';
     if (m[2] === 'spin') {
-      // default, min and max in any order
-      const v = k => { const x = new RegExp(`(?:^| )${k} (-?\\d+)(?: |$)`).exec(rest); return x ? +x[1] : NaN; };
-      const [d, lo, hi] = [v('default'), v('min'), v('max')];
+      // The protocol's order, default before min and max: client libraries
+      // read only that order and drop the option otherwise.
+      const x = /^default (-?\d+) min (-?\d+) max (-?\d+)$/.exec(rest);
+      const [d, lo, hi] = x ? [+x[1], +x[2], +x[3]] : [NaN, NaN, NaN];
       if (!(lo <= d && d <= hi)) throw new TestFailure(`${p.label}: bad spin option: '${line}'`, p);
     } else if (m[2] === 'check') {
       if (!/^default (true|false)$/.test(rest)) throw new TestFailure(`${p.label}: bad check option: '${line}'`, p);
