@@ -75,57 +75,6 @@ int KingTrappedInCorner(int colour) {
   return free_squares == 0;
 }
 
-// Input, node limit, ponder-move limit, statistics and the clock; 1 when the
-// search has to stop.
-int PollAndCheckLimits() {
-  if (InputAvailable()) {
-    poll_countdown = poll_interval;
-    PollInputDuringSearch();
-    if (stop_search) return 1;
-  }
-  if (node_limit != 0 && nodes >= uint64_t(node_limit)) {
-    stop_search = 1;
-    return 1;
-  }
-  if (pondering_now && ponder_move_search == 1 && ClockCentiseconds() - search_start_time > 100) {
-    stop_search = 1;
-    ponder_move_search = 0;
-    return 1;
-  }
-  if (uci_mode && --nps_report_interval < 0) PrintUciStatistics();
-  if (depth_limit != 999 || pondering_now || go_ponder) {
-    poll_countdown = poll_interval;
-    return 0;
-  }
-  const int obvious = move_list[0].move == obvious_move;
-  if (!obvious) obvious_move = 0;
-  poll_countdown = poll_interval;
-  const int64_t elapsed = ClockCentiseconds() - search_start_time;
-  if (first_root_move_done && !obvious) {
-    int64_t later = int64_t(target_time) * 5 / 3;
-    if (later > hard_time_limit) later = hard_time_limit;
-    if (elapsed <= later) return 0;
-  }
-  const int32_t s = root_side == last_root_side ? last_root_score : -last_root_score;
-  int64_t limit = obvious ? target_time / 3 : target_time;
-  const int32_t d = root_scores[0] - s;
-  if (d > 25) {
-    if (s >= -9 && s <= 119) limit *= 2;
-  } else {
-    const int32_t drop = -d;
-    if (drop >= 21 && drop <= 60)
-      limit = limit / 2 + 2 * limit;
-    else if (drop > 60)
-      limit *= searches_since_new_game == 0 ? 4 : 7;
-  }
-  if (limit > hard_time_limit) limit = hard_time_limit;
-  if (ClockCentiseconds() - search_start_time >= limit) {
-    stop_search = 1;
-    return 1;
-  }
-  return 0;
-}
-
 // Whether the tablebases are asked at this node (the men and castling
 // conditions already hold).
 int ShouldProbeTablebases(int32_t alpha, int32_t beta, int32_t depth) {
@@ -186,6 +135,55 @@ int32_t SquareGain(Move m, int own, int32_t negative_scale) {
 }
 
 }  // namespace
+
+int PollAndCheckLimits() {
+  if (InputAvailable()) {
+    poll_countdown = poll_interval;
+    PollInputDuringSearch();
+    if (stop_search) return 1;
+  }
+  if (node_limit != 0 && nodes >= uint64_t(node_limit)) {
+    stop_search = 1;
+    return 1;
+  }
+  if (pondering_now && ponder_move_search == 1 && ClockCentiseconds() - search_start_time > 100) {
+    stop_search = 1;
+    ponder_move_search = 0;
+    return 1;
+  }
+  if (uci_mode && --nps_report_interval < 0) PrintUciStatistics();
+  if (depth_limit != 999 || pondering_now || go_ponder) {
+    poll_countdown = poll_interval;
+    return 0;
+  }
+  const int obvious = move_list[0].move == obvious_move;
+  if (!obvious) obvious_move = 0;
+  poll_countdown = poll_interval;
+  const int64_t elapsed = ClockCentiseconds() - search_start_time;
+  if (first_root_move_done && !obvious) {
+    int64_t later = int64_t(target_time) * 5 / 3;
+    if (later > hard_time_limit) later = hard_time_limit;
+    if (elapsed <= later) return 0;
+  }
+  const int32_t s = root_side == last_root_side ? last_root_score : -last_root_score;
+  int64_t limit = obvious ? target_time / 3 : target_time;
+  const int32_t d = root_scores[0] - s;
+  if (d > 25) {
+    if (s >= -9 && s <= 119) limit *= 2;
+  } else {
+    const int32_t drop = -d;
+    if (drop >= 21 && drop <= 60)
+      limit = limit / 2 + 2 * limit;
+    else if (drop > 60)
+      limit *= searches_since_new_game == 0 ? 4 : 7;
+  }
+  if (limit > hard_time_limit) limit = hard_time_limit;
+  if (ClockCentiseconds() - search_start_time >= limit) {
+    stop_search = 1;
+    return 1;
+  }
+  return 0;
+}
 
 int32_t ComputeExtension(int32_t shallow, int32_t threat, int32_t depth, int32_t single_reply, Move move,
                          int32_t move_score, int32_t is_pv, int32_t* deferred, const uint64_t hot_squares[2],
@@ -351,7 +349,7 @@ int32_t AlphaBeta(int32_t alpha, int32_t beta, int32_t depth, int32_t null_ok, i
   if (NodeHasNoRoom()) return Evaluate(-MATE_SCORE, MATE_SCORE);
 
   // Step 2. The input, the limits and the clock, every poll_interval nodes.
-  if (--poll_countdown < 0 && PollAndCheckLimits()) return 0;
+  if (NodeMustStop()) return 0;
 
   // Step 3. Draws by material, by rule and by repetition.
   const uint64_t all_pawns = b.Pieces[PAWN][WHITE] | b.Pieces[PAWN][BLACK];

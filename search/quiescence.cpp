@@ -31,8 +31,10 @@ int32_t Quiescence(int32_t alpha, int32_t beta, int32_t depth, int32_t node_flag
   PlyRecord& record = ply_records[ply];
   if (ply > seldepth) seldepth = ply;
   nodes++;
-  poll_countdown--;
   record.best_move = 0;
+  // Queen endings and promotion races run millions of nodes here without
+  // returning to the full-width search: the poll must reach them too.
+  if (NodeMustStop()) return 0;
   const int in_check = record.in_check != 0;
 
   const int32_t lower = MateDistanceFloor(in_check);

@@ -83,6 +83,12 @@ constexpr int32_t ALL_NODE = 1;
 constexpr int32_t TABLEBASE_DRAFT = 788;
 int32_t AlphaBeta(int32_t alpha, int32_t beta, int32_t depth, int32_t null_ok, int32_t node_type);
 int32_t Quiescence(int32_t alpha, int32_t beta, int32_t depth, int32_t node_flag = 0);
+// The input, the node limit, the ponder-move limit, the statistics line and
+// the clock, read by every node (alpha-beta and quiescence alike) once
+// poll_countdown runs out; 1 when the search has to stop.
+int PollAndCheckLimits();
+// The poll of a node: the countdown, and the poll itself when it runs out.
+inline int NodeMustStop() { return --poll_countdown < 0 && PollAndCheckLimits(); }
 int32_t ComputeExtension(int32_t shallow, int32_t threat, int32_t depth, int32_t single_reply, Move move,
                          int32_t move_score, int32_t is_pv, int32_t* deferred, const uint64_t hot_squares[2],
                          int32_t gap);

@@ -1,5 +1,6 @@
 // The search's limits and final reports in real sessions: a fixed time per
-// move in both dialects, and the variation lines a MultiPV search leaves.
+// move in both dialects, a node limit wherever the nodes are searched, and
+// the variation lines a MultiPV search leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +242,48 @@ TEST(SessionMultiPv, EachSearchEndsWithTheLinesOfItsLastDepth) {
   for (const MultiPvCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << ", MultiPV " << c.lines << ", " << c.go);
     RunMultiPvCase(engine, c);
+  }
+}
+
+// ---- a node limit ----
+
+// The nodes of the last UCI info line with a score, -1 when none.
+long long LastReportedNodes(const std::vector<std::string>& lines) {
+  static const std::regex form(R"(info depth .* nodes ([0-9]+) .*)");
+  long long nodes = -1;
+  std::smatch m;
+  for (const std::string& line : lines)
+    if (std::regex_match(line, m, form)) nodes = std::stoll(m[1]);
+  return nodes;
+}
+
+// Positions where the search spends its nodes in long capture and promotion
+// sequences below the full-width search: the limit, read where the input is
+// polled, must reach them there too.
+TEST(SessionNodeLimit, HoldsInsideLongCaptureSequences) {
+  const char* const positions[] = {
+      "k7/2PPPPPP/8/8/8/8/2pppppp/K7 w - - 0 1",            // promotion race
+      "4k3/7Q/1P2p1pP/3p1pP1/3q1P2/8/2K5/8 b - - 14 115",  // queen ending
+      kKiwipete,
+  };
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(engine.Send("uci"));
+  ASSERT_TRUE(engine.WaitForLine("uciok").matched) << engine.TranscriptText();
+  for (const char* fen : positions) {
+    for (const long long limit : {1000LL, 5000LL, 30000LL}) {
+      SCOPED_TRACE(testing::Message() << fen << ", go nodes " << limit);
+      EXPECT_EQ(Join(engine.Run("ucinewgame")), "");
+      EXPECT_EQ(Join(engine.Run(std::string("position fen ") + fen)), "");
+      ASSERT_TRUE(engine.Send("go nodes " + std::to_string(limit)));
+      const WaitResult answer = engine.WaitForPrefix("bestmove ");
+      ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+      EXPECT_TRUE(IsLegalIn(fen, {}, Split(answer.match())[1])) << answer.match();
+      // The limit is read every limit / 16 nodes, at least every 100.
+      const long long nodes = LastReportedNodes(answer.before());
+      EXPECT_GT(nodes, 0) << Tail(answer.before());
+      EXPECT_LE(nodes, limit + std::max(limit / 16, 100LL) + 1) << Tail(answer.before());
+    }
   }
 }
 
