@@ -90,18 +90,15 @@ void StoreTranspositionTable(int32_t depth, Move move, int32_t score, int32_t bo
   } else {
     hash_writes++;
   }
-  if (bound == HASH_UPPER) {
-    if (score <= -MATE_BOUND) score = -MATE_BOUND;
-  } else if (bound == HASH_LOWER) {
-    if (score > MATE_BOUND) score = MATE_BOUND;
-  } else if (bound == HASH_EXACT) {
-    // Mate distances are kept from this node, so they stay right wherever
-    // the position is met again.
-    if (score > MATE_BOUND)
-      score += ply;
-    else if (score < -MATE_BOUND)
-      score -= ply;
-  }
+  // Mate distances are kept from this node, bounds as well as exact
+  // scores, so that they stay right wherever the position is met again. A
+  // bound cut to the mate threshold would come back as a score at the
+  // threshold: no mate, no centipawns. The clamp keeps the 16 bits; a bound
+  // moved outward stays a bound.
+  if (score > MATE_BOUND)
+    score = score + ply > MATE_SCORE ? MATE_SCORE : score + ply;
+  else if (score < -MATE_BOUND)
+    score = score - ply < -MATE_SCORE ? -MATE_SCORE : score - ply;
   victim->key = key;
   victim->depth = int16_t(depth);
   victim->score = int16_t(score);

@@ -29,7 +29,7 @@ inline int32_t SearchStamp() { return int16_t(search_id); }
 struct HashEntry {
   uint64_t key;    // position key with castling and usable en passant terms
   int16_t depth;   // quarter plies
-  int16_t score;   // mate scores stored node-relative (exact) or clamped (bounds)
+  int16_t score;   // mate scores stored node-relative
   uint32_t data;   // move | bound << 21 | side << 23 | threat << 30; 0 = empty
   uint16_t age;    // search_id when last written or found
   uint16_t flags;  // OR of the flags words stored for this position
@@ -91,9 +91,9 @@ HashEntry* FindHashEntry();
 // taken from it. On a miss nullptr, with tt_hit_flags 0.
 HashEntry* TouchHashEntry();
 
-// A stored exact score as seen from this ply: mate distances are stored from
-// the node that found them.
-inline int32_t ExactScoreFromTable(int32_t stored) {
+// A stored score as seen from this ply: mate distances are stored from the
+// node that found them.
+inline int32_t ScoreFromTable(int32_t stored) {
   if (stored > MATE_BOUND) return stored - ply;
   if (stored < -MATE_BOUND) return stored + ply;
   return stored;
@@ -103,15 +103,9 @@ inline int32_t ExactScoreFromTable(int32_t stored) {
 // the node's score in result: an upper bound at or below alpha, a lower
 // bound at or above beta, an exact score always. Depth is the caller's test.
 inline bool TableScoreDecides(int32_t bound, int32_t stored, int32_t alpha, int32_t beta, int32_t& result) {
-  if (bound == HASH_UPPER) {
-    result = stored;
-    return stored <= alpha;
-  }
-  if (bound == HASH_LOWER) {
-    result = stored;
-    return stored >= beta;
-  }
-  result = ExactScoreFromTable(stored);
+  result = ScoreFromTable(stored);
+  if (bound == HASH_UPPER) return result <= alpha;
+  if (bound == HASH_LOWER) return result >= beta;
   return true;
 }
 

@@ -123,15 +123,21 @@ TEST_F(TranspositionTest, MissResetsHitFlagsAndTouchesNoOutput) {
 }
 
 TEST_F(TranspositionTest, MateScoresAreStoredFromTheNodeAndReadFromTheRoot) {
+  // Bounds keep their mate distance as exact scores do: a bound cut to the
+  // mate threshold came back as a score at the threshold, which is neither
+  // a mate nor a centipawn value.
   struct Case {
-    int32_t bound, score, store_ply, stored, read_ply, beta, read;
+    int32_t bound, score, store_ply, stored, read_ply, alpha, beta, read;
   };
   const Case cases[] = {
-      {HASH_EXACT, MATE_SCORE - 7, 3, MATE_SCORE - 4, 5, 32000, MATE_SCORE - 9},
-      {HASH_EXACT, -(MATE_SCORE - 7), 3, -(MATE_SCORE - 4), 5, 32000, -(MATE_SCORE - 9)},
-      {HASH_LOWER, MATE_SCORE - 10, 3, 31000, 5, 30000, 31000},
-      {HASH_EXACT, 31000, 3, 31000, 5, 32000, 31000},      // not yet a mate score
-      {HASH_LOWER, -32000, 3, -32000, 5, -32500, -32000},  // lower bounds of being mated stay as they are
+      {HASH_EXACT, MATE_SCORE - 7, 3, MATE_SCORE - 4, 5, -32700, 32000, MATE_SCORE - 9},
+      {HASH_EXACT, -(MATE_SCORE - 7), 3, -(MATE_SCORE - 4), 5, -32700, 32000, -(MATE_SCORE - 9)},
+      {HASH_LOWER, MATE_SCORE - 10, 3, MATE_SCORE - 7, 5, -32700, 30000, MATE_SCORE - 12},
+      {HASH_UPPER, -(MATE_SCORE - 9), 3, -(MATE_SCORE - 6), 5, -32000, 32000, -(MATE_SCORE - 11)},
+      {HASH_EXACT, 31000, 3, 31000, 5, -32700, 32000, 31000},  // not yet a mate score
+      {HASH_LOWER, -32000, 3, -32003, 5, -32700, -32500, -31998},
+      // Beyond the scale (no search makes it): the entry holds the scale's end.
+      {HASH_UPPER, -(MATE_SCORE - 2), 4, -MATE_SCORE, 4, -32000, 32000, -MATE_SCORE + 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "bound " << c.bound << " score " << c.score);
@@ -141,16 +147,21 @@ TEST_F(TranspositionTest, MateScoresAreStoredFromTheNodeAndReadFromTheRoot) {
     ASSERT_NE(FindHashEntry(), nullptr);
     EXPECT_EQ(FindHashEntry()->score, c.stored);
     ply = c.read_ply;
-    int32_t alpha = -32700, threat = 0, null_ok = 1, cut = 0;
+    int32_t alpha = c.alpha, threat = 0, null_ok = 1, cut = 0;
     Move move = 0;
     ProbeTranspositionTable(20, &alpha, c.beta, &threat, &move, &null_ok, &cut);
     EXPECT_EQ(cut, 1);
     EXPECT_EQ(alpha, c.read);
   }
-  // An upper bound of being mated is clamped; it still cuts a low alpha.
+  // A mate bound read at another ply cuts by its distance from there.
   ClearTranspositionTable();
-  StoreTranspositionTable(20, 0, -(MATE_SCORE - 2), HASH_UPPER, 0, 0);
-  EXPECT_EQ(FindHashEntry()->score, -31000);
+  ply = 2;
+  StoreTranspositionTable(20, kMoveA, MATE_SCORE - 10, HASH_LOWER, 0, 0);
+  ply = 6;
+  int32_t alpha = 0, threat = 0, null_ok = 1, cut = 0;
+  Move move = 0;
+  ProbeTranspositionTable(20, &alpha, MATE_SCORE - 13, &threat, &move, &null_ok, &cut);
+  EXPECT_EQ(cut, 0) << "mate in 10 - 2 plies from there is not a mate within 13 - 6 plies";
 }
 
 TEST_F(TranspositionTest, MatchNeedsTheSideBitAndAnEmptyEntryEndsTheScan) {
