@@ -119,10 +119,15 @@ HeldResult held_result;
 // is printed in the dialect in force, and the position learning follows.
 void PlaySearchedMove(Move best, int32_t s, int single_reply) {
   char text[8], reply_text[8];
-  if (!book_move_played && BookLearningDue() && std::abs(s) > book_learning_bound) LearnBookFromGame(s >= 0 ? 1 : 0);
+  // A mate search that proved no mate has no score to learn from or to
+  // judge resigning by: the window keeps the one before, as for a single
+  // reply that was not searched.
+  const int known = RootScoreIsValue(s);
+  if (!book_move_played && known && BookLearningDue() && std::abs(s) > book_learning_bound)
+    LearnBookFromGame(s >= 0 ? 1 : 0);
   const int32_t previous_score = resign_scores[9];
   MakeMove(best, 1);
-  ShiftResignWindow(thread_board.Key, single_reply ? previous_score : s, book_move_played);
+  ShiftResignWindow(thread_board.Key, single_reply || !known ? previous_score : s, book_move_played);
   if (uci_mode) {
     pending_best_move = best;
     std::printf("bestmove %s", MoveToText(text, best));
@@ -265,8 +270,11 @@ void Think() {
     // both sides from now on, so the engine keeps its move until "go".
     if (!uci_mode && force_mode && !forced_before) break;
 
-    last_root_score = s;
-    last_root_side = root_side;
+    // The next search centres its window and judges its time by this score.
+    if (RootScoreIsValue(s)) {
+      last_root_score = s;
+      last_root_side = root_side;
+    }
     const Move best = move_list[0].move;
 
     if (silent_search) {

@@ -129,7 +129,9 @@ void PrintUciInfo(int force, int bound, int with_pv) {
   if (silent_search) return;
   if (!force && nodes != 0 && nodes - last_info_nodes < 30001) return;
   int32_t score = root_scores[0];
-  if (mate_goal && ((MATE_SCORE + 1 - score) >> 1) != mate_goal) score = 0;
+  // A mate search shows the mate it proved, however short, and nothing of
+  // the bound it has while there is none.
+  if (!RootScoreIsValue(score)) score = 0;
   last_info_nodes = nodes;
   printf("info depth %d seldepth %d score ", iteration_depth + 1, seldepth);
   PrintUciScore(score);

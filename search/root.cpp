@@ -308,6 +308,8 @@ void Announce(const char* text, int print, int learn) {
 
 }  // namespace
 
+int RootScoreIsValue(int32_t s) { return mate_goal == 0 || s >= MateIn(2 * mate_goal); }
+
 int SearchIsInfinite() {
   if (!uci_mode) return 0;
   if (time_left == INFINITE_CLOCK) return 1;
@@ -425,7 +427,10 @@ int SearchRoot(int max_depth_arg, int use_book) {
     }
     if (stop_search) break;
     ply = 0;
-    StoreTranspositionTable(ONE_PLY * d + 6, move_list[0].move, root_scores[0], HASH_EXACT, 0, 0);
+    // A mate search's score is a bound: stored as exact it would hand a
+    // later search of the position a mate that is not there.
+    const int32_t bound = mate_goal == 0 ? HASH_EXACT : RootScoreIsValue(root_scores[0]) ? HASH_LOWER : HASH_UPPER;
+    StoreTranspositionTable(ONE_PLY * d + 6, move_list[0].move, root_scores[0], bound, 0, 0);
     ply = 1;
     if (mate_goal == 0 && std::abs(root_scores[0]) > OPEN_WINDOW - d) {
       WaitForInput();

@@ -103,6 +103,13 @@ constexpr int32_t TABLEBASE_MATE_BOUND = 32400;
 // Futility pruning is off when alpha lies beyond this.
 constexpr int32_t FUTILITY_MATE_BOUND = 32500;
 
+// A mate search ("go mate N") searches every move with a window around a
+// mate in N: its root score is a bound, a proven mate from MateIn(2N) on
+// and below it only the news that there is none. 1 when the root score s is
+// one the table, the next search, the game and its learning may take for
+// the position's value.
+int RootScoreIsValue(int32_t s);
+
 // The game driver's time allocation for the position on the board and the
 // clock globals: target_time, hard_time_limit and poll_interval.
 void AllocateTime();

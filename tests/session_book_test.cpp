@@ -335,4 +335,31 @@ TEST(SessionBook, AnAnalysisOrAStoppedPonderSearchLearnsNothing) {
   }
 }
 
+// A mate search that finds no mate has only a bound of a score, around a
+// mate in N moves: it decides no game. One that proves a mate does.
+TEST(SessionBook, AMateSearchLearnsOnlyTheMateItProves) {
+  const char* pawns = "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1";
+  const char* mate = "4k3/8/4K3/8/8/8/8/Q7 w - - 0 1";  // Qa8 mates
+  const std::string pawns_ply2 = FenAfter(pawns, {"e1d1", "e8d8"});
+  const std::string mate_ply2 = FenAfter(mate, {"a1a2", "e8f8"});
+  const bw::Bytes book = bw::BuildBook(
+      {bw::NodeOf(pawns_ply2, {{"d1e1", Stats(4, 2)}}), bw::NodeOf(mate_ply2, {{"a2a1", Stats(4, 2)}})});
+  struct Case {
+    std::string game, go;
+    std::vector<Change> changes;
+  } cases[] = {
+      {"position fen " + std::string(pawns) + " moves e1d1 e8d8 d1e1 d8e8", "go mate 1 depth 3", {}},
+      {"position fen " + std::string(pawns) + " moves e1d1 e8d8 d1e1 d8e8", "go mate 3 nodes 20000", {}},
+      {"position fen " + std::string(mate) + " moves a1a2 e8f8 a2a1 f8e8", "go mate 1",
+       {{mate_ply2, 0, Stats(6, 2)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game + ", " + c.go);
+    EngineSession engine(WithBook(book));
+    StartUci(engine);
+    Go(engine, {c.game, c.go});
+    EXPECT_EQ(BookAfterQuit(engine), Changed(book, c.changes));
+  }
+}
+
 }  // namespace

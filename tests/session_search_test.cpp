@@ -1,6 +1,7 @@
 // The search's limits and final reports in real sessions: a fixed time per
-// move in both dialects, a node limit wherever the nodes are searched, and
-// the variation lines a MultiPV search leaves.
+// move in both dialects, a node limit wherever the nodes are searched, the
+// scores of mates and of mate searches, and the variation lines a MultiPV
+// search leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +286,138 @@ TEST(SessionNodeLimit, HoldsInsideLongCaptureSequences) {
       EXPECT_LE(nodes, limit + std::max(limit / 16, 100LL) + 1) << Tail(answer.before());
     }
   }
+}
+
+// ---- mate scores ----
+
+// A UCI score: centipawns, or a mate as +-(1000000 - moves); nullopt when
+// the line has none.
+std::optional<long long> UciScore(const std::string& line) {
+  static const std::regex form(R"(info .*score (cp|mate) (-?[0-9]+) .*)");
+  std::smatch m;
+  if (!std::regex_match(line, m, form)) return std::nullopt;
+  const long long value = std::stoll(m[2]);
+  if (m[1] == "cp") return value;
+  return value > 0 ? 1000000 - value : -1000000 - value;
+}
+
+// Runs one UCI search and returns its lines up to the answer.
+std::vector<std::string> UciSearch(EngineSession& engine, const std::string& position, const std::string& go) {
+  EXPECT_EQ(Join(engine.Run(position)), "");
+  EXPECT_TRUE(engine.Send(go));
+  const WaitResult answer = engine.WaitForPrefix("bestmove ");
+  EXPECT_TRUE(answer.matched) << engine.TranscriptText();
+  return answer.lines;
+}
+
+// A mate search looks only at a window around a mate in N: what it stores
+// must not make a later search of the position see a mate that is not
+// there, nor play the poor move that such a mate seemed to justify.
+TEST(SessionMateScores, AMateSearchLeavesNoMateForTheNextSearch) {
+  const std::string position = std::string("position fen ") + kKiwipete;
+  const std::string search = "go depth 8";
+  long long fresh = 0;
+  {
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    ASSERT_TRUE(engine.Send("uci"));
+    ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+    const std::vector<std::string> lines = UciSearch(engine, position, search);
+    ASSERT_GE(lines.size(), 2u);
+    const std::optional<long long> score = UciScore(lines[lines.size() - 2]);
+    ASSERT_TRUE(score.has_value()) << Tail(lines);
+    fresh = *score;
+  }
+  // Completed and cut-off mate searches; kiwipete has no mate.
+  const char* const mate_searches[] = {"go mate 2 depth 8", "go mate 1 nodes 30000", "go mate 2 nodes 60000",
+                                       "go mate 5 nodes 100000"};
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(engine.Send("uci"));
+  ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+  for (const char* mate_search : mate_searches) {
+    SCOPED_TRACE(mate_search);
+    for (const std::string& line : UciSearch(engine, position, mate_search)) {
+      EXPECT_EQ(line.find("score mate"), std::string::npos) << line;
+    }
+    EXPECT_EQ(Join(engine.Run("ucinewgame")), "");
+    const std::vector<std::string> lines = UciSearch(engine, position, search);
+    for (const std::string& line : lines) {
+      const std::optional<long long> score = UciScore(line);
+      if (score) EXPECT_LT(std::abs(*score), 31000) << line;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    const std::optional<long long> score = UciScore(lines[lines.size() - 2]);
+    ASSERT_TRUE(score.has_value()) << Tail(lines);
+    EXPECT_LE(std::abs(*score - fresh), 100) << "a fresh engine scores " << fresh << "\n" << Tail(lines);
+  }
+}
+
+// A mate the search has found is shown as a mate: after a deep search the
+// table holds the mate, and shallow searches of the position read it back
+// through bounds as well as exact entries. A score at the mate threshold is
+// neither a mate nor a centipawn value, in either dialect; the xboard line
+// shows a mate beyond the threshold by 67.
+TEST(SessionMateScores, NoLineShowsTheMateThresholdAsCentipawns) {
+  const std::string fen = "7k/8/8/8/8/8/8/K5rr w - - 0 1";  // mated in 3
+  {
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    ASSERT_TRUE(engine.Send("uci"));
+    ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+    for (const char* go : {"go depth 8", "go depth 2", "go nodes 100", "go depth 3"}) {
+      SCOPED_TRACE(go);
+      const std::vector<std::string> lines = UciSearch(engine, "position fen " + fen, go);
+      for (const std::string& line : lines) {
+        const std::optional<long long> score = UciScore(line);
+        if (score) EXPECT_TRUE(std::abs(*score) < 31000 || std::abs(*score) > 999000) << line;
+      }
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_NE(lines[lines.size() - 2].find(" score mate -3 "), std::string::npos) << Tail(lines);
+    }
+  }
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const char* line : {"xboard", "easy", "post"}) EXPECT_EQ(Join(engine.Run(line)), "");
+  static const std::regex thinking(R"(([0-9]+) (-?[0-9]+) [0-9]+ [0-9]+ .*)");
+  for (const char* depth : {"sd 8", "sd 2", "sd 3"}) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(Join(engine.Run("loadfen " + fen)), "");
+    EXPECT_EQ(Join(engine.Run(depth)), "");
+    ASSERT_TRUE(engine.Send("go"));
+    const WaitResult answer = engine.WaitForPrefix("move ");
+    ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+    long long last = 0;
+    std::smatch m;
+    for (const std::string& line : answer.before()) {
+      if (!std::regex_match(line, m, thinking)) continue;
+      last = std::stoll(m[2]);
+      EXPECT_TRUE(std::abs(last) < 31000 || std::abs(last) > 31067) << line;
+    }
+    EXPECT_EQ(last, -(32700 - 6) - 67) << Tail(answer.before());
+  }
+}
+
+// "go mate N" shows a mate it finds within N moves as that mate, however
+// short, and a score of 0 while it has none.
+TEST(SessionMateScores, AMateSearchShowsTheMateItFinds) {
+  const std::string mate_in_one = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4";
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(engine.Send("uci"));
+  ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+  for (const char* go : {"go mate 1", "go mate 2", "go mate 3"}) {
+    SCOPED_TRACE(go);
+    EXPECT_EQ(Join(engine.Run("ucinewgame")), "");
+    const std::vector<std::string> lines = UciSearch(engine, "position fen " + mate_in_one, go);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "bestmove h5f7");
+    EXPECT_NE(lines[lines.size() - 2].find(" score mate 1 "), std::string::npos) << Tail(lines);
+  }
+  // No mate in kiwipete: the goal's window shows nothing of itself.
+  const std::vector<std::string> lines = UciSearch(engine, std::string("position fen ") + kKiwipete, "go mate 2 depth 5");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[lines.size() - 2].find(" score cp 0 "), std::string::npos) << Tail(lines);
 }
 
 }  // namespace
