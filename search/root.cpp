@@ -269,13 +269,40 @@ int IsReversibleRecord(int index) {
          r.Castling == thread_board.Castling;
 }
 
+// The position of history record index, whose men are those of the board
+// now, could take en passant: the move before it stepped a pawn two squares
+// past a pawn of the side to move that may take it without leaving its own
+// king attacked. Tried on the board now, which holds the same men.
+int HadEnPassantCapture(int index) {
+  if (index == 0) return 0;
+  const Move step = game_history[index - 1].Move;
+  const int from = MoveFrom(step), to = MoveTo(step);
+  if (MovePiece(step) != PAWN || (from ^ to) != 16) return 0;
+  Board& b = thread_board;
+  const int own = int(b.SideToMove);
+  const int passed = (from + to) / 2;
+  for (const int beside : {to - 1, to + 1}) {
+    if ((beside >> 3) != (to >> 3) || !(b.Pieces[PAWN][own] & SquareBit(beside))) continue;
+    MakeMove(MakeMoveWord(beside, passed, PAWN), 1);
+    const int legal = !IsSquareAttacked(own ^ 1, int(b.KingSquare[own]));
+    UnmakeMove();
+    if (legal) return 1;
+  }
+  return 0;
+}
+
+// A position counts as the same only with the same side to move (the walk
+// steps two plies), castling rights (reversible moves keep them) and
+// en-passant capture: the board now has none, as its last move was no pawn
+// move, so an earlier occurrence that could take en passant is another
+// position, as an arbiter judges it.
 int IsThirdRepetition() {
   const int n = game_ply;
   if (n < 4 || !IsReversibleRecord(n - 1) || !IsReversibleRecord(n - 2)) return 0;
   int matches = 0;
   for (int j = n - 4; j >= 0; j -= 2) {
     if (!IsReversibleRecord(j + 1) || !IsReversibleRecord(j)) return 0;
-    if (game_history[j].Key == thread_board.Key && ++matches == 2) return 1;
+    if (game_history[j].Key == thread_board.Key && !HadEnPassantCapture(j) && ++matches == 2) return 1;
   }
   return 0;
 }

@@ -209,6 +209,66 @@ const FiftyMoveCase kFiftyMoveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SessionXboardFiftyMoves, testing::ValuesIn(kFiftyMoveCases),
                          [](const testing::TestParamInfo<FiftyMoveCase>& info) { return info.param.name; });
 
+// A repetition is claimed only for the same position three times: the same
+// men, side to move, castling rights and en-passant capture. An en-passant
+// right counts where the capture is legal, as an arbiter judges it; a false
+// claim forfeits the game in a tournament.
+struct RepetitionCase {
+  const char* name;
+  const char* fen;  // "" for the start position
+  std::vector<std::string> moves;
+  bool claimed;
+};
+
+void PrintTo(const RepetitionCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionXboardRepetition : public testing::TestWithParam<RepetitionCase> {};
+
+TEST_P(SessionXboardRepetition, ClaimsOnlyTheSamePositionThrice) {
+  const RepetitionCase& c = GetParam();
+  EngineSession engine;
+  ASSERT_TRUE(XboardReady(engine));
+  const std::string fen = *c.fen ? c.fen : "startpos";
+  EXPECT_EQ(Join(engine.Run("force")), "");
+  if (*c.fen) {
+    EXPECT_EQ(Join(engine.Run(std::string("loadfen ") + c.fen)), "");
+  }
+  for (const std::string& move : c.moves) EXPECT_EQ(Join(engine.Run(move)), "") << move;
+  ASSERT_TRUE(engine.Send("go"));
+  const WaitResult answer = engine.WaitForPrefix("move ");
+  ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+  EXPECT_TRUE(IsLegalIn(fen, c.moves, Split(answer.match())[1])) << answer.match();
+  const std::vector<std::string> before = answer.before();
+  EXPECT_EQ(std::count(before.begin(), before.end(), "1/2-1/2 {Draw by repetition}"), c.claimed ? 1 : 0)
+      << Join(before);
+}
+
+const std::vector<std::string> kKnightsOutAndBackTwice = {"g1f3", "g8f6", "f3g1", "f6g8",
+                                                          "g1f3", "g8f6", "f3g1", "f6g8"};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest) {
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
+const RepetitionCase kRepetitionCases[] = {
+    // After 2...d5 exd6 was legal: the first occurrence is another position.
+    {"EnPassantRightMakesTheFirstOccurrenceDiffer", "", Then({"e2e4", "a7a6", "e4e5", "d7d5"}, kKnightsOutAndBackTwice),
+     false},
+    {"TrueThreefold", "", Then({"e2e4", "a7a6", "e4e5", "h7h5"}, kKnightsOutAndBackTwice), true},
+    // One more round: the third occurrence without the right comes later.
+    {"ThreefoldAfterTheEnPassantRightLapsed", "",
+     Then(Then({"e2e4", "a7a6", "e4e5", "d7d5"}, kKnightsOutAndBackTwice), {"g1f3", "g8f6", "f3g1", "f6g8"}), true},
+    // The pawn that could take is pinned along the rank: no right at all.
+    {"PinnedPawnHasNoEnPassantRight", "4k1n1/2p5/8/KP5r/8/8/8/6N1 b - - 0 1",
+     Then({"c7c5"}, kKnightsOutAndBackTwice), true},
+    {"UnpinnedPawnHasTheRight", "4k1n1/2p5/8/1P5r/8/8/8/K5N1 b - - 0 1", Then({"c7c5"}, kKnightsOutAndBackTwice),
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionXboardRepetition, testing::ValuesIn(kRepetitionCases),
+                         [](const testing::TestParamInfo<RepetitionCase>& info) { return info.param.name; });
+
 TEST(SessionXboard, NewGameAfterMovesStartsAgain) {
   EngineSession engine;
   ASSERT_TRUE(XboardReady(engine));
