@@ -115,8 +115,8 @@ void MakeMoveFor(Move move, int save) {
   }
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move), captured = MoveCaptured(move);
   assert(captured != KING);
-  // Captures and pawn moves start the fifty-move count afresh.
-  b.FiftyCount = captured || piece == PAWN ? 0 : b.FiftyCount + 1;
+  // Captures, pawn moves and a passed turn start the fifty-move count afresh.
+  b.FiftyCount = captured || piece == PAWN || piece == EMPTY ? 0 : b.FiftyCount + 1;
   ForMovingCode(piece, [&]<int Piece>() { MakeManMove<Side, Piece>(move, from, to, captured); });
   record.Move = move;
   game_ply++;

@@ -369,11 +369,15 @@ void UpdateBookMoveStats(int result, Move move) {
 
 void LearnBookFromGame(int result) {
   const int plies = game_ply;
-  while (game_ply > 0) {
+  // The moves since the front end last changed the side to move without a
+  // move: before that turn passed, the engine's moves alternate the other way.
+  int first = game_ply;
+  while (first > 0 && game_history[first - 1].Move != 0) first--;
+  while (game_ply > first) {
     UnmakeMove();
-    if (game_ply == 0) break;
+    if (game_ply == first) break;
     UnmakeMove();
-    if (game_ply == 0) break;
+    if (game_ply == first) break;
     UpdateBookMoveStats(result, game_history[game_ply].Move);
   }
   while (game_ply < plies) MakeMove(game_history[game_ply].Move, 1);

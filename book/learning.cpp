@@ -387,8 +387,11 @@ void LearnAfterSearch() {
       thread_board.Key != resign_keys[9] || game_history[n - 2].Key != resign_keys[8])
     return;
 
-  // Back to the position where the engine played its previous move.
+  // Back to the position where the engine played its previous move. A turn
+  // passed in between (the front end changed the side to move) means the
+  // two were no consecutive moves of the engine.
   const Move moves[3] = {game_history[n - 3].Move, game_history[n - 2].Move, game_history[n - 1].Move};
+  if (!moves[0] || !moves[1] || !moves[2]) return;
   for (int i = 0; i < 3; i++) UnmakeMove();
 
   const Board& b = thread_board;

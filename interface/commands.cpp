@@ -279,19 +279,44 @@ int Ponderhit(int) {
   return 0;
 }
 
-// The side to move changes without a move: the game history no longer leads
-// to this position, so it is dropped (a take-back through it would rebuild
-// the men with the wrong colours). A switch that would leave the other side
-// in check is refused as loadfen refuses such a position: the search would
-// capture a king. Side, board and history then stay as they are.
+// What the last change of the side to move left in the history: the ply of
+// its record of no move, and the take-back limit before it.
+struct SideSwitch {
+  int32_t ply = -1;
+  int32_t setup_ply = 0;
+};
+SideSwitch last_switch;
+
+// The side to move changes without a move. A switch back that follows the
+// switch at once (xboard sends "black" then "white" around its clock
+// commands) takes it back: the game is as it was, its en-passant right,
+// repetition history and take-backs included. Any other switch passes the
+// turn into the history: the moves before it stay but no take-back reaches
+// behind it, and the claims and the search look no further back than it.
+// A switch that would leave the other side in check is refused as loadfen
+// refuses such a position (the search would capture a king): side, board
+// and history then stay as they are.
 void SetSideToMove(int side) {
   if (int(thread_board.SideToMove) != side) {
     if (KingCanBeTaken(side)) {
       ReportBadFen(FEN_OPPONENT_IN_CHECK);
       return;
     }
-    thread_board.SideToMove = side;
-    game_ply = setup_ply = 0;
+    if (last_switch.ply >= 0 && game_ply == last_switch.ply + 1 && setup_ply == game_ply &&
+        game_history[last_switch.ply].Move == 0) {
+      UnmakeMove();
+      setup_ply = last_switch.setup_ply;
+      last_switch.ply = -1;
+    } else if (GameHasRoomForMove()) {
+      last_switch = {game_ply, setup_ply};
+      MakeMove(0, 1);
+      setup_ply = game_ply;
+    } else {
+      // No room for the record: the game starts from here.
+      thread_board.SideToMove = side;
+      game_ply = setup_ply = 0;
+      thread_board.FiftyCount = 0;
+    }
   }
   engine_side = side ^ 1;
 }

@@ -362,26 +362,38 @@ TEST_F(BookChoice, LearningFromAGameTakesEveryOtherMoveBackToTheStart) {
   const Bytes original = BuildBook(nodes);
   Open(original);
 
+  // Two passed turns (the front end changed the side to move twice, in
+  // between other commands) end the game's moves that learning reaches: the
+  // moves before them alternate the other way round the passes.
   struct Case {
     int plies, result;
     std::vector<int> learnt;  // plies whose move gets the result
+    int passes_after = -1;    // two passed turns after this many plies
   } cases[] = {
-      {7, 2, {5, 3, 1}}, {6, 1, {4, 2}}, {5, 0, {3, 1}}, {2, 1, {}}, {1, 2, {}}, {0, 2, {}},
+      {7, 2, {5, 3, 1}}, {6, 1, {4, 2}}, {5, 0, {3, 1}}, {2, 1, {}}, {1, 2, {}}, {0, 2, {}}, {7, 1, {5}, 4},
   };
   for (const Case& c : cases) {
     WriteBytes(path_, original);
     SetPosition(start.c_str());
-    for (int i = 0; i < c.plies; i++) PlayMove(line[i].c_str());
+    for (int i = 0; i < c.plies; i++) {
+      if (i == c.passes_after) {
+        MakeMove(0, 1);
+        MakeMove(0, 1);
+      }
+      PlayMove(line[i].c_str());
+    }
+    const int plies = game_ply;
     const std::string fen = BoardToFen();
     const uint64_t key = thread_board.Key;
     book_learning_done = 0;
     LearnBookFromGame(c.result);
     EXPECT_EQ(book_learning_done, 1);
-    EXPECT_EQ(game_ply, c.plies);
+    EXPECT_EQ(game_ply, plies);
     EXPECT_EQ(BoardToFen(), fen);
     EXPECT_EQ(thread_board.Key, key);
     EXPECT_TRUE(VerifyBoard());
-    for (int i = 0; i < c.plies; i++) EXPECT_EQ(Text(game_history[i].Move), line[i]);
+    if (c.passes_after < 0)
+      for (int i = 0; i < c.plies; i++) EXPECT_EQ(Text(game_history[i].Move), line[i]);
 
     Bytes expected = original;
     const uint16_t value = c.result == 2 ? Stats(1, 1) : c.result == 1 ? Stats(2, 0) : Stats(0, 2);

@@ -229,21 +229,34 @@ TEST_F(Commands, TypedPromotionsNeedTheirLetter) {
   EXPECT_EQ(thread_board.Square[E8], KNIGHT);
 }
 
-TEST_F(Commands, SideSwitchDropsTheHistory) {
+TEST_F(Commands, SideSwitchPassesTheTurnAndASwitchBackTakesItBack) {
   force_mode = 1;
   Interpret("e2e4");
   Interpret("white");
   EXPECT_EQ(thread_board.SideToMove, uint32_t(WHITE));
   EXPECT_EQ(engine_side, BLACK);
-  EXPECT_EQ(game_ply, 0);
+  // The move stays in the game, behind a record of no move that no
+  // take-back passes.
+  EXPECT_EQ(game_ply, 2);
+  EXPECT_EQ(game_history[1].Move, 0u);
+  EXPECT_EQ(thread_board.FiftyCount, 0);
   EXPECT_TRUE(VerifyBoard());
   Interpret("undo");
+  EXPECT_EQ(game_ply, 2);
   EXPECT_TRUE(VerifyBoard());
   Interpret("d2d4");
-  EXPECT_EQ(game_ply, 1);
+  EXPECT_EQ(game_ply, 3);
   Interpret("black");  // already black to move: the history stays
-  EXPECT_EQ(game_ply, 1);
+  EXPECT_EQ(game_ply, 3);
   EXPECT_EQ(engine_side, WHITE);
+  // A pair leaves the game as it was.
+  Interpret("white");
+  Interpret("black");
+  EXPECT_EQ(game_ply, 3);
+  EXPECT_EQ(thread_board.SideToMove, uint32_t(BLACK));
+  Interpret("undo");
+  EXPECT_EQ(game_ply, 2);
+  EXPECT_TRUE(VerifyBoard());
 }
 
 TEST_F(Commands, LoadfenKeepsThePositionOnABadText) {

@@ -148,8 +148,12 @@ TEST_F(OutputTest, UciScoresBoundsAndMateGoal) {
       {MATE_SCORE - 3, 2, 0, "score mate 2 lowerbound nodes"},
       {-(MATE_SCORE - 2), 3, 0, "score mate -1 nodes"},
       {-(MATE_SCORE - 4), 1, 0, "score mate -2 upperbound nodes"},
+      // A mate search shows the mates within its goal and 0 for its bound
+      // when there is none.
       {MATE_SCORE - 5, 3, 3, "score mate 3 nodes"},
-      {MATE_SCORE - 3, 3, 3, "score cp 0 nodes"},
+      {MATE_SCORE - 3, 3, 3, "score mate 2 nodes"},
+      {MATE_SCORE - 6, 3, 3, "score mate 3 nodes"},
+      {MATE_SCORE - 7, 3, 3, "score cp 0 nodes"},
       {100, 3, 3, "score cp 0 nodes"},
       {-(MATE_SCORE - 6), 3, 3, "score cp 0 nodes"},
   };

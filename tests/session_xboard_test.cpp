@@ -421,6 +421,72 @@ TEST(SessionXboard, SideSwitchOutOfCheckHandsTheMoveOver) {
   EXPECT_TRUE(IsLegalIn("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", {}, reply)) << reply;
 }
 
+// xboard sends a pair of colour commands around its clock commands before
+// "go" in a game it set up by moves; a pair that leaves the side to move as
+// it was leaves the game as it was: the en-passant right, the moves a
+// take-back reaches and the repetition history.
+TEST(SessionXboard, AColourPairLeavesTheGameAsItWas) {
+  struct Case {
+    std::vector<std::string> moves, pair;
+    std::string then;                  // a move that needs the game's history
+    std::vector<std::string> removed;  // the moves left after "remove"
+  } cases[] = {
+      {{"e2e4", "d7d5", "e4e5", "f7f5"}, {"black", "white"}, "e5f6", {"e2e4", "d7d5", "e4e5"}},
+      {{"e2e4", "d7d5", "e4e5", "f7f5"},
+       {"computer", "black", "time 1000", "otim 1000", "white"},
+       "e5f6",
+       {"e2e4", "d7d5", "e4e5"}},
+      {{"e2e4", "g8f6", "e4e5", "d7d5", "g1f3"},
+       {"computer", "white", "time 1000", "otim 1000", "black"},
+       "f6g4",
+       {"e2e4", "g8f6", "e4e5", "d7d5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Join(c.pair));
+    EngineSession engine;
+    ASSERT_TRUE(XboardReady(engine));
+    EXPECT_EQ(Join(engine.Run("force")), "");
+    for (const std::string& line : c.moves) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+    for (const std::string& line : c.pair) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+    EXPECT_EQ(Join(engine.Run("force")), "");
+    EXPECT_EQ(Join(engine.Run(c.then)), "") << c.then;
+    std::vector<std::string> played = c.moves;
+    played.push_back(c.then);
+    EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter("startpos", played))));
+    EXPECT_EQ(Join(engine.Run("remove")), "");
+    EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter("startpos", c.removed))));
+  }
+  // The start position for the third time, white to move; the pair comes
+  // before "go" and the claim stands.
+  EngineSession engine;
+  ASSERT_TRUE(XboardReady(engine));
+  EXPECT_EQ(Join(engine.Run("force")), "");
+  for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"})
+    EXPECT_EQ(Join(engine.Run(move)), "") << move;
+  for (const char* line : {"computer", "black", "time 1000", "otim 1000", "white"})
+    EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  ASSERT_TRUE(engine.Send("go"));
+  const WaitResult answer = engine.WaitForPrefix("move ");
+  ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+  const std::vector<std::string> before = answer.before();
+  EXPECT_EQ(std::count(before.begin(), before.end(), "1/2-1/2 {Draw by repetition}"), 1) << Join(before);
+}
+
+// A colour command that really changes the side to move keeps the moves
+// before it, but no take-back reaches behind it and the new side moves from
+// the board as it stands.
+TEST(SessionXboard, AColourChangeIsAsFarAsATakeBackGoes) {
+  EngineSession engine;
+  ASSERT_TRUE(XboardReady(engine));
+  for (const char* line : {"force", "e2e4", "white", "d2d4", "undo", "undo", "undo"})
+    EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  const std::string after_switch = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1";
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(after_switch)));
+  ASSERT_TRUE(engine.Send("go"));
+  const std::string reply = WaitMove(engine);
+  EXPECT_TRUE(IsLegalIn(after_switch, {}, reply)) << reply;
+}
+
 // "force" while the engine searches for its own move: no move, no pondering,
 // and typed moves are only played until "go".
 TEST(SessionXboard, ForceDuringItsOwnSearchKeepsTheMove) {
