@@ -38,6 +38,10 @@ void PrintUciScore(int32_t score) {
     printf("cp %d ", score);
 }
 
+// A mate search shows the mate it proved, however short, and nothing of the
+// bound it has while there is none.
+int32_t ShownScore(int32_t score) { return RootScoreIsValue(score) ? score : 0; }
+
 void PrintBoundWord(int bound) {
   if (bound == HASH_UPPER)
     printf("upperbound ");
@@ -61,7 +65,7 @@ void PrintMultiPvLines(int count, int line, int bound, int with_current_move) {
   Move reply = ponder_move;
   for (int i = 0; i < count && i < multi_pv && i < move_list_end; i++) {
     printf("info multipv %d depth %d seldepth %d score ", i + 1, iteration_depth + 1, seldepth);
-    PrintUciScore(root_scores[i]);
+    PrintUciScore(ShownScore(root_scores[i]));
     if (i == line) PrintBoundWord(bound);
     PrintCounters();
     if (with_current_move)
@@ -128,13 +132,9 @@ void PrintThinkingLine(int force) {
 void PrintUciInfo(int force, int bound, int with_pv) {
   if (silent_search) return;
   if (!force && nodes != 0 && nodes - last_info_nodes < 30001) return;
-  int32_t score = root_scores[0];
-  // A mate search shows the mate it proved, however short, and nothing of
-  // the bound it has while there is none.
-  if (!RootScoreIsValue(score)) score = 0;
   last_info_nodes = nodes;
   printf("info depth %d seldepth %d score ", iteration_depth + 1, seldepth);
-  PrintUciScore(score);
+  PrintUciScore(ShownScore(root_scores[0]));
   PrintBoundWord(bound);
   PrintCounters();
   if (with_pv) {

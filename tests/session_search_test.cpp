@@ -414,10 +414,15 @@ TEST(SessionMateScores, AMateSearchShowsTheMateItFinds) {
     EXPECT_EQ(lines.back(), "bestmove h5f7");
     EXPECT_NE(lines[lines.size() - 2].find(" score mate 1 "), std::string::npos) << Tail(lines);
   }
-  // No mate in kiwipete: the goal's window shows nothing of itself.
+  // No mate in kiwipete: the goal's window shows nothing of itself, on one
+  // line or on several.
   const std::vector<std::string> lines = UciSearch(engine, std::string("position fen ") + kKiwipete, "go mate 2 depth 5");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[lines.size() - 2].find(" score cp 0 "), std::string::npos) << Tail(lines);
+  EXPECT_EQ(Join(engine.Run("setoption name MultiPV value 3")), "");
+  for (const std::string& line : UciSearch(engine, std::string("position fen ") + kKiwipete, "go mate 2 depth 5")) {
+    EXPECT_EQ(line.find("score mate"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
