@@ -271,10 +271,10 @@ TEST_F(OutputTest, MultiPvLines) {
   root_scores[0] = 40;
   root_scores[1] = MATE_SCORE - 1;
   root_move_index = 1;
-  mate_goal = 3;  // applies to the single-line output only
+  mate_goal = 3;  // a line that proves no mate within it shows 0
   nodes = 60000;
   EXPECT_EQ(Capture([] { PrintUciMultiPvInfo(1, 2); }),
-            "info multipv 1 depth 5 seldepth 9 score cp 40 nodes 60000 time <t> hashfull 0 nps <n> tbhits 0 "
+            "info multipv 1 depth 5 seldepth 9 score cp 0 nodes 60000 time <t> hashfull 0 nps <n> tbhits 0 "
             "currmove d2d4 currmovenumber 2 pv e2e4 e7e5 g1f3\n"
             "info multipv 2 depth 5 seldepth 9 score mate 1 lowerbound nodes 60000 time <t> hashfull 0 nps <n> "
             "tbhits 0 currmove d2d4 currmovenumber 2 pv d2d4\n");
