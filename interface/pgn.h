@@ -1,7 +1,8 @@
 // interface/pgn.h: the PGN scan and its SAN move reader. Replays every game
-// of a PGN file from the initial position and counts the positions where a
-// 2-ply silent search picks the move that was played. Writes the board, the
-// search state and tuning_hits; never the book or the learning file.
+// of a PGN file from the initial position or the FEN of a set-up game, and
+// counts the positions where a 2-ply silent search picks the move that was
+// played. Writes the board, the search state and tuning_hits; never the book
+// or the learning file.
 #pragma once
 
 #include <cstdint>
@@ -28,19 +29,29 @@ struct PgnStream {
   size_t pos = 0;
 };
 // Readers: 1 when they met the end of the file, 0 when done, unless noted.
+// Comments ("{" to the first "}", ";" to the end of the line) and escape
+// lines (a "%" first on its line) are skipped wherever a reader skips text.
 int SkipToChar(PgnStream* stream, int c);
+// Up to and past the first digit, "*" or "[" (a set-up game's moves may
+// begin with any move number).
 int SkipToMoveText(PgnStream* stream);
+// Up to and past the "[" of the next tag.
 int StartPgnGame(PgnStream* stream);
 // The next character without taking it, -1 at the end of the file.
 int PeekPgnChar(PgnStream* stream);
 int SkipPgnSpace(PgnStream* stream);
 // 1 end of file, 2 another tag follows (or the tag ended early), 3 the
-// move text follows.
+// move text follows. A value is a quoted string with \" and \\ escapes.
+// Reads the Result, FEN and SetUp tags.
 int ReadPgnTag(PgnStream* stream);
+// Each is called with its opening character next. A variation's own
+// variations nest; its comments are skipped whole.
 int SkipPgnComment(PgnStream* stream);
 int SkipPgnVariation(PgnStream* stream);
 int SkipMoveNumber(PgnStream* stream);
 // Fills san_text; a token of 15 characters ends the program with status 2.
+// The character after the token goes too, unless it opens a comment or a
+// variation.
 int ReadSanToken(PgnStream* stream);
 void DropSanFirstChar();
 // Resolves san_text against the legal moves, runs the hit test when the
