@@ -603,6 +603,8 @@ void Scan(PgnStream* s) {
 void ScanPgnText(const std::string& text) {
   PgnStream stream;
   stream.data = text;
+  // Each scan's figure is its own.
+  tuning_hits = 0;
   // The scan's searches must not change what the front end set.
   const int32_t saved_multi_pv = multi_pv;
   Scan(&stream);

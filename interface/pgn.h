@@ -20,7 +20,8 @@ extern int32_t pgn_game_result;
 // Set once a move of the current game was not resolved or was ambiguous:
 // the rest of the game is read but not played.
 extern int32_t pgn_skip_game;
-// Positions where the engine's move was the game's; never reset here.
+// Positions where the engine's move was the game's, in the last scan: each
+// scan counts from 0.
 extern int32_t tuning_hits;
 
 // The PGN text, read whole; readers step back by moving pos.

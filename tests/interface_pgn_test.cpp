@@ -188,10 +188,11 @@ TEST_F(PgnScan, HitsAreCountedOnlyInGamesWithAResult) {
     EXPECT_GT(tuning_hits, 5);
     EXPECT_LE(tuning_hits, 34);
   }
-  // The count is never reset by the scan.
+  // Each scan counts from 0.
   tuning_hits = 1000;
   Scan(ChampionshipGame("1-0"));
-  EXPECT_GT(tuning_hits, 1005);
+  EXPECT_GT(tuning_hits, 5);
+  EXPECT_LE(tuning_hits, 34);
   EXPECT_EQ(multi_pv, 1);
 }
 

@@ -202,6 +202,24 @@ TEST(SessionPgnFiles, SetUpGamesStartFromTheirFen) {
   });
 }
 
+// The figure of a run is that run's own: a second "pgneval" prints what the
+// first did, and so do "selftest" and a "pgneval" after it. 101 games: the figure comes
+// after the 100th.
+TEST(SessionPgnFiles, EveryRunHasItsOwnFigure) {
+  const std::string file = Copies(ChampionshipGame(), 101);
+  SessionOptions options;
+  options.files.push_back({kPgnevalPlace, file});
+  options.files.push_back({kTrainingPlace, file});
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  const std::vector<std::string> first = Progress(RunScan(engine, "pgneval"));
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NE(first[0], "100 games, hit/game = 0.000");
+  EXPECT_EQ(Progress(RunScan(engine, "pgneval")), first);
+  EXPECT_EQ(Progress(RunScan(engine, "selftest")), first);
+  EXPECT_EQ(Progress(RunScan(engine, "pgneval")), first);
+}
+
 // A file of exactly 100 or 200 games prints the figure after its last game,
 // however that game ends.
 TEST(SessionPgnFiles, TheLastGameOfAFileCounts) {
