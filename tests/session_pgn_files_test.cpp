@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,19 +20,12 @@ namespace {
 constexpr char kPgnevalPlace[] = "work/source.pgn";
 constexpr char kTrainingPlace[] = "work/chess/dravelnor/release/source.pgn";
 
-std::string ChampionshipGame() {
-  std::ifstream in(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/world-championship-2023-game1.pgn",
-                   std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The championship game's move text, and the game under other tags.
-std::string ChampionshipMoves() {
-  const std::string game = ChampionshipGame();
-  return game.substr(game.find("\n1. ") + 1);
-}
+// The opening of a published game, whose positions from ply 12 on give
+// hits; short, since the files below hold a hundred copies of it.
+constexpr char kOpening[] =
+    "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Bxc6 dxc6\n"
+    "7. Re1 Nd7 8. d4 exd4 9. Qxd4 O-O 10. Bf4 Nc5 11. Qe3 Bg4 12. Nd4\n"
+    "Qd7 13. Nc3 Rad8 14. Nf5 Ne6 15. Nxe7+ Qxe7 1-0\n";
 std::string Copies(const std::string& game, int count) {
   std::string text;
   for (int i = 0; i < count; i++) text += game + "\n";
@@ -146,10 +137,9 @@ TEST(SessionPgnFiles, CommentsEndAtTheirFirstBraceAndCountForNothingInVariations
 // The hit figure of a file of 101 games with a result, when another tag
 // holds brackets or escapes, equals the figure with a plain tag.
 TEST(SessionPgnFiles, TagValuesAreQuotedStrings) {
-  const std::string moves = ChampionshipMoves();
   const auto figure = [&](const std::string& tags) {
     SessionOptions options;
-    options.files.push_back({kPgnevalPlace, Copies(tags + "\n" + moves, 101)});
+    options.files.push_back({kPgnevalPlace, Copies(tags + "\n" + kOpening, 101)});
     EngineSession engine(options);
     EXPECT_TRUE(Ready(engine));
     return Progress(RunScan(engine, "pgneval"));
@@ -206,7 +196,7 @@ TEST(SessionPgnFiles, SetUpGamesStartFromTheirFen) {
 // first did, and so do "selftest" and a "pgneval" after it. 101 games: the figure comes
 // after the 100th.
 TEST(SessionPgnFiles, EveryRunHasItsOwnFigure) {
-  const std::string file = Copies(ChampionshipGame(), 101);
+  const std::string file = Copies(std::string("[Event \"t\"]\n[Result \"1-0\"]\n\n") + kOpening, 101);
   SessionOptions options;
   options.files.push_back({kPgnevalPlace, file});
   options.files.push_back({kTrainingPlace, file});
