@@ -17,8 +17,9 @@ extern char san_text[SAN_TEXT_SIZE];  // the current move token
 // Of the current game's Result tag: 0 unknown or "*", 1 white won, 2 black
 // won, 3 drawn.
 extern int32_t pgn_game_result;
-// Set once a move of the current game was not resolved or was ambiguous:
-// the rest of the game is read but not played.
+// Set once a move of the current game was not resolved or was ambiguous,
+// or the game could not be set up: the rest of the game is read but not
+// played.
 extern int32_t pgn_skip_game;
 // Positions where the engine's move was the game's, in the last scan: each
 // scan counts from 0.
@@ -31,7 +32,8 @@ struct PgnStream {
 };
 // Readers: 1 when they met the end of the file, 0 when done, unless noted.
 // Comments ("{" to the first "}", ";" to the end of the line) and escape
-// lines (a "%" first on its line) are skipped wherever a reader skips text.
+// lines (a "%" first on its line) are skipped between games, among the
+// tags, before and between the moves and inside variations.
 int SkipToChar(PgnStream* stream, int c);
 // Up to and past the first digit, "*" or "[" (a set-up game's moves may
 // begin with any move number).
