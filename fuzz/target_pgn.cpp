@@ -1,6 +1,6 @@
-// Any bytes as a PGN file through the scan: tags, comments, variations, move
-// numbers, SAN moves and games cut off, each game replayed from the initial
-// position with its silent 2-ply searches. A token too long ends the scan
+// Any bytes as a PGN file through the scan: tags, comments, escape lines,
+// variations, move numbers, SAN moves and games cut off, each game replayed
+// from the initial position or its FEN with its silent 2-ply searches. A token too long ends the scan
 // with exit status 2 by design, so runs of the characters a token is made of
 // are cut one short of that; runs of every other byte value reach the scan
 // whole, at any length, since the reader must take them as separators.

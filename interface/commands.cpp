@@ -91,6 +91,9 @@ int TypedMove(int) {
 
 // Testing goes on: "p" alone also selects "post".
 int Pgneval(int) {
+  // As "selftest" does: what an earlier search left in the tables would
+  // change this run's figure.
+  ClearSearchTables();
   ScanPgnFile(PGN_EVAL_FILE);
   return 0;
 }

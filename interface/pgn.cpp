@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/notation.h"
 #include "board/tables.h"
 #include "interface/options.h"
 #include "interface/startup.h"
@@ -22,7 +23,11 @@ int32_t tuning_hits;
 namespace {
 
 constexpr int END_OF_FILE = -1;
-constexpr int TAG_TEXT_SIZE = 32;
+constexpr int TAG_NAME_SIZE = 32;
+// The longest string PGN allows; a FEN takes about 90.
+constexpr int TAG_VALUE_SIZE = 255;
+constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
+constexpr size_t UTF8_BOM_SIZE = sizeof UTF8_BOM - 1;
 constexpr int SAN_TOKEN_LIMIT = SAN_TEXT_SIZE - 1;
 // The hit test leaves the opening to the book and skips positions with
 // promoted queens, which games rarely reach.
@@ -37,6 +42,12 @@ constexpr int SCAN_GAME_LIMIT = 10000;
 // "0-1", "1/2-1/2", "*"): a game that ends at the end of the file after
 // one is complete.
 int termination_seen;
+
+// The current game's start, from its tags: a FEN tag, or a SetUp "1" tag
+// that promises one.
+char game_fen[TAG_VALUE_SIZE + 1];
+bool fen_tag_seen;
+bool set_up_tag_seen;
 
 int ReadPgnChar(PgnStream* s) {
   if (s->pos >= s->data.size()) return END_OF_FILE;
@@ -74,22 +85,88 @@ int SkipTagSpace(PgnStream* s) {
   }
 }
 
+bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
+
+// A "%" escapes its line only as the line's first character; the BOM
+// before a file's first line is no part of it.
+bool AtLineStart(const PgnStream* s) {
+  if (s->pos == 0) return true;
+  if (IsLineEnd(uint8_t(s->data[s->pos - 1]))) return true;
+  return s->pos == UTF8_BOM_SIZE && s->data.compare(0, UTF8_BOM_SIZE, UTF8_BOM) == 0;
+}
+
+// Skips to the end of the line and past its line end; the end of the file
+// ends a line as well.
+void SkipRestOfLine(PgnStream* s) {
+  for (;;) {
+    const int c = ReadPgnChar(s);
+    if (c == END_OF_FILE || IsLineEnd(c)) return;
+  }
+}
+
+// Skips the comment or escape line that the next character opens (a "{",
+// a ";", a "%" first on its line) and, in move text, the variation: 1 when
+// the end of the file cut a comment or variation short, else 0, also when
+// nothing was there to skip.
+int SkipAside(PgnStream* s, bool in_moves) {
+  const int c = PeekPgnChar(s);
+  if (c == '{') return SkipPgnComment(s);
+  if (c == '(' && in_moves) return SkipPgnVariation(s);
+  if (c == ';' || (c == '%' && AtLineStart(s))) SkipRestOfLine(s);
+  return 0;
+}
+
+// Skips blanks, comments and escape lines: 1 at the end of the file.
+int SkipPgnGap(PgnStream* s) {
+  for (;;) {
+    if (SkipPgnSpace(s)) return 1;
+    const size_t before = s->pos;
+    if (SkipAside(s, false)) return 1;
+    if (s->pos == before) return 0;
+  }
+}
+
 // After a tag, also one that ended early: 2 when another tag follows, 3
 // when the move text does (so that a bad tag never swallows the moves).
 int EndTag(PgnStream* s) {
-  if (SkipPgnSpace(s)) return 1;
+  if (SkipPgnGap(s)) return 1;
   return PeekPgnChar(s) == '[' ? 2 : 3;
 }
 
-int SkipNested(PgnStream* s, int open, int close) {
-  int depth = 0;
-  do {
+// Reads a tag value into value (cut at TAG_VALUE_SIZE characters): a quoted
+// string with its \" and \\ escapes, or, from a careless writer, bare text
+// up to the "]". Neither runs past its line, so that a value left open
+// never swallows the tags and moves after it. The rest of the tag up to
+// its "]" goes too. 1 at the end of the file.
+int ReadTagValue(PgnStream* s, char* value) {
+  int length = 0;
+  const auto keep = [&](int c) {
+    if (length < TAG_VALUE_SIZE) value[length++] = char(c);
+  };
+  const bool quoted = PeekPgnChar(s) == '"';
+  if (quoted) {
+    ReadPgnChar(s);
+    for (;;) {
+      int c = ReadPgnChar(s);
+      if (c == END_OF_FILE) return 1;
+      if (c == '"') break;
+      if (IsLineEnd(c)) return 0;
+      if (c == '\\' && (PeekPgnChar(s) == '"' || PeekPgnChar(s) == '\\')) c = ReadPgnChar(s);
+      keep(c);
+    }
+  }
+  for (;;) {
     const int c = ReadPgnChar(s);
     if (c == END_OF_FILE) return 1;
-    if (c == open) depth++;
-    if (c == close) depth--;
-  } while (depth > 0);
-  return 0;
+    if (c == ']' || IsLineEnd(c)) return 0;
+    if (!quoted) keep(c);
+  }
+}
+
+bool TagNameIs(const char* name, const char* wanted) {
+  for (; *wanted; name++, wanted++)
+    if (Fold(*name) != *wanted) return false;
+  return *name == '\0';
 }
 
 // A NUL (strchr finds the terminator for it) ends a token like any other
@@ -178,13 +255,23 @@ int SkipToChar(PgnStream* s, int c) {
 
 int SkipToMoveText(PgnStream* s) {
   for (;;) {
+    if (SkipPgnGap(s)) return 1;
     const int c = ReadPgnChar(s);
     if (c == END_OF_FILE) return 1;
-    if (c == '1' || c == '[') return 0;
+    // A game of no moves may hold only its termination marker.
+    if ((c >= '0' && c <= '9') || c == '*' || c == '[') return 0;
   }
 }
 
-int StartPgnGame(PgnStream* s) { return SkipToChar(s, '['); }
+int StartPgnGame(PgnStream* s) {
+  // A "[" in a comment or an escape line between games starts none.
+  for (;;) {
+    if (SkipPgnGap(s)) return 1;
+    const int c = ReadPgnChar(s);
+    if (c == END_OF_FILE) return 1;
+    if (c == '[') return 0;
+  }
+}
 
 int PeekPgnChar(PgnStream* s) {
   const int c = ReadPgnChar(s);
@@ -205,64 +292,78 @@ int SkipPgnSpace(PgnStream* s) {
 
 int ReadPgnTag(PgnStream* s) {
   if (PeekPgnChar(s) == '[') ReadPgnChar(s);
-  char name[TAG_TEXT_SIZE + 1] = {}, value[TAG_TEXT_SIZE + 1] = {};
+  char name[TAG_NAME_SIZE + 1] = {}, value[TAG_VALUE_SIZE + 1] = {};
   int length = 0;
+  bool dropped = false;
   for (;;) {
     const int c = ReadPgnChar(s);
     if (c == END_OF_FILE) return 1;
-    if (c == ' ') break;
+    if (c <= ' ') break;
     if (c == ']') {
       ReportBadTag("no value", name);
       return EndTag(s);
     }
-    if (length == TAG_TEXT_SIZE) {
+    if (length == TAG_NAME_SIZE) {
       // The tag is dropped whole, its value too.
       ReportBadTag("name too long", name);
+      dropped = true;
       StepBack(s, 1);
       const int skipped = SkipTagName(s);
-      if (skipped == 1 || (skipped == 0 && SkipToChar(s, ']'))) return 1;
-      return EndTag(s);
+      if (skipped == 1) return 1;
+      if (skipped == 4) return EndTag(s);
+      break;
     }
     name[length++] = char(c);
   }
   const int space = SkipTagSpace(s);
   if (space == 1) return 1;
   if (space == 4) {
-    ReportBadTag("no value", name);
+    if (!dropped) ReportBadTag("no value", name);
     return EndTag(s);
   }
-  length = 0;
-  for (;;) {
-    const int c = ReadPgnChar(s);
-    if (c == END_OF_FILE) return 1;
-    if (c == ']') break;
-    if (length == TAG_TEXT_SIZE) {
-      // Cut at the buffer's size; the rest goes up to the "]".
-      if (SkipToChar(s, ']')) return 1;
-      break;
-    }
-    value[length++] = char(c);
-  }
+  if (ReadTagValue(s, value)) return 1;
+  if (dropped) return EndTag(s);
   static constexpr char kResult[] = "result";
   bool is_result = true;
   for (int i = 0; i < 6; i++)
     if (Fold(name[i]) != kResult[i]) is_result = false;
   if (is_result) {
-    const char* v = value[0] == '"' ? value + 1 : value;
-    if (v[0] == '*')
+    if (value[0] == '*')
       pgn_game_result = 0;
-    else if (v[0] == '1' && v[1] == '-')
+    else if (value[0] == '1' && value[1] == '-')
       pgn_game_result = 1;
-    else if (v[0] == '1' && v[1] == '/')
+    else if (value[0] == '1' && value[1] == '/')
       pgn_game_result = 3;
-    else if (v[0] == '0' && v[1] == '-')
+    else if (value[0] == '0' && value[1] == '-')
       pgn_game_result = 2;
+  } else if (TagNameIs(name, "fen")) {
+    fen_tag_seen = true;
+    std::memcpy(game_fen, value, sizeof game_fen);
+  } else if (TagNameIs(name, "setup")) {
+    set_up_tag_seen = value[0] == '1';
   }
   return EndTag(s);
 }
 
-int SkipPgnComment(PgnStream* s) { return SkipNested(s, '{', '}'); }
-int SkipPgnVariation(PgnStream* s) { return SkipNested(s, '(', ')'); }
+int SkipPgnComment(PgnStream* s) {
+  // A comment ends at its first "}": braces, brackets and parentheses in
+  // it mean nothing.
+  ReadPgnChar(s);
+  return SkipToChar(s, '}');
+}
+
+int SkipPgnVariation(PgnStream* s) {
+  int depth = 0;
+  for (;;) {
+    const size_t before = s->pos;
+    if (SkipAside(s, false)) return 1;
+    if (s->pos != before) continue;
+    const int c = ReadPgnChar(s);
+    if (c == END_OF_FILE) return 1;
+    if (c == '(') depth++;
+    if (c == ')' && --depth == 0) return 0;
+  }
+}
 
 int SkipMoveNumber(PgnStream* s) {
   int previous = 0;
@@ -290,7 +391,11 @@ int ReadSanToken(PgnStream* s) {
   for (;;) {
     const int c = ReadPgnChar(s);
     if (c == END_OF_FILE) return 1;
-    if (!IsSanChar(c)) return 0;
+    if (!IsSanChar(c)) {
+      // What opens a comment or variation is left for its reader.
+      if (c == '{' || c == ';' || c == '(') StepBack(s, 1);
+      return 0;
+    }
     san_text[length++] = char(c);
     if (length == SAN_TOKEN_LIMIT) {
       std::printf("Error parsing move (move too long): %s...\n", san_text);
@@ -411,47 +516,85 @@ void EndOfFileInMoves(int game) {
   if (!termination_seen) ReportCutOff(game);
 }
 
-void Scan(PgnStream* s) {
-  int games = 0, progress = 0;
+// Skips move numbers, marks, results, comments, escape lines and
+// variations up to the next move token: 1 at the end of the file, 2 when it
+// cut a comment or variation short.
+int SkipBetweenMoves(PgnStream* s) {
   for (;;) {
+    if (SkipMoveNumber(s)) return 1;
+    const size_t before = s->pos;
+    if (SkipAside(s, true)) return 2;
+    if (s->pos == before) return 0;
+  }
+}
+
+// Sets up where the game starts: the initial position, or the FEN of a
+// set-up game. A set-up game that cannot be set up is read but not played,
+// since its moves would be played in a position it never had.
+void StartGamePosition(int game) {
+  pgn_skip_game = 0;
+  NewGame();
+  if (fen_tag_seen) {
+    const FenError error = LoadFen(game_fen);
+    if (error == FEN_OK) return;
+    std::printf("\nGame %d skipped (FEN refused: %s): %s...\n", game, FenErrorText(error), game_fen);
+  } else if (set_up_tag_seen) {
+    std::printf("\nGame %d skipped (SetUp without a FEN tag)...\n", game);
+  } else {
+    return;
+  }
+  std::fflush(stdout);
+  pgn_skip_game = 1;
+}
+
+// Reads and plays the move text up to the next game's "[": 1 when the file
+// ended in it.
+int PlayMoveText(PgnStream* s, int game) {
+  for (;;) {
+    const int skipped = SkipBetweenMoves(s);
+    if (skipped == 1) {
+      EndOfFileInMoves(game);
+      return 1;
+    }
+    if (skipped == 2) {
+      ReportCutOff(game);
+      return 1;
+    }
+    if (PeekPgnChar(s) == '[') return 0;
+    termination_seen = 0;
+    if (ReadSanToken(s)) {
+      ReportCutOff(game);
+      return 1;
+    }
+    PlaySanMove();
+  }
+}
+
+void Scan(PgnStream* s) {
+  for (int games = 0;;) {
     // Nothing but text without a tag is left: the file is done.
     if (StartPgnGame(s)) return;
     pgn_game_result = 0;
     termination_seen = 0;
+    fen_tag_seen = set_up_tag_seen = false;
     int tag;
     do {
       tag = ReadPgnTag(s);
     } while (tag == 2);
-    if (tag == 1) return ReportCutOff(games + 1);
-    if (PeekPgnChar(s) == '{' && SkipPgnComment(s)) return ReportCutOff(games + 1);
-    if (SkipToMoveText(s)) return ReportCutOff(games + 1);
+    if (tag == 1 || SkipToMoveText(s)) return ReportCutOff(games + 1);
     StepBack(s, 1);
-    pgn_skip_game = 0;
-    NewGame();
-    for (;;) {
-      if (SkipMoveNumber(s)) return EndOfFileInMoves(games + 1);
-      if (PeekPgnChar(s) == '[') break;
-      termination_seen = 0;
-      if (ReadSanToken(s)) return ReportCutOff(games + 1);
-      PlaySanMove();
-      for (;;) {
-        const size_t before = s->pos;
-        if (SkipMoveNumber(s)) return EndOfFileInMoves(games + 1);
-        const int c = PeekPgnChar(s);
-        if (c == '{' && SkipPgnComment(s)) return ReportCutOff(games + 1);
-        if (c == '(' && SkipPgnVariation(s)) return ReportCutOff(games + 1);
-        if (s->pos == before) break;
-      }
-    }
+    StartGamePosition(games + 1);
+    const int file_ended = PlayMoveText(s, games + 1);
+    // A game whose moves were read counts, the file's last one too: its
+    // hits are in the count.
     games++;
-    progress++;
-    if (progress == PROGRESS_GAMES) {
+    if (games % PROGRESS_GAMES == 0) {
       std::printf("Processed %d games, hit/game = %1.3f...              \r", games,
                   double(float(tuning_hits) / float(games)));
       std::fflush(stdout);
       if (games > SCAN_GAME_LIMIT) return;
-      progress = 0;
     }
+    if (file_ended) return;
   }
 }
 
@@ -460,6 +603,8 @@ void Scan(PgnStream* s) {
 void ScanPgnText(const std::string& text) {
   PgnStream stream;
   stream.data = text;
+  // Each scan's figure is its own.
+  tuning_hits = 0;
   // The scan's searches must not change what the front end set.
   const int32_t saved_multi_pv = multi_pv;
   Scan(&stream);

@@ -1,7 +1,8 @@
 // interface/pgn.h: the PGN scan and its SAN move reader. Replays every game
-// of a PGN file from the initial position and counts the positions where a
-// 2-ply silent search picks the move that was played. Writes the board, the
-// search state and tuning_hits; never the book or the learning file.
+// of a PGN file from the initial position or the FEN of a set-up game, and
+// counts the positions where a 2-ply silent search picks the move that was
+// played. Writes the board, the search state and tuning_hits; never the book
+// or the learning file.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,12 @@ extern char san_text[SAN_TEXT_SIZE];  // the current move token
 // Of the current game's Result tag: 0 unknown or "*", 1 white won, 2 black
 // won, 3 drawn.
 extern int32_t pgn_game_result;
-// Set once a move of the current game was not resolved or was ambiguous:
-// the rest of the game is read but not played.
+// Set once a move of the current game was not resolved or was ambiguous,
+// or the game could not be set up: the rest of the game is read but not
+// played.
 extern int32_t pgn_skip_game;
-// Positions where the engine's move was the game's; never reset here.
+// Positions where the engine's move was the game's, in the last scan: each
+// scan counts from 0.
 extern int32_t tuning_hits;
 
 // The PGN text, read whole; readers step back by moving pos.
@@ -28,19 +31,30 @@ struct PgnStream {
   size_t pos = 0;
 };
 // Readers: 1 when they met the end of the file, 0 when done, unless noted.
+// Comments ("{" to the first "}", ";" to the end of the line) and escape
+// lines (a "%" first on its line) are skipped between games, among the
+// tags, before and between the moves and inside variations.
 int SkipToChar(PgnStream* stream, int c);
+// Up to and past the first digit, "*" or "[" (a set-up game's moves may
+// begin with any move number).
 int SkipToMoveText(PgnStream* stream);
+// Up to and past the "[" of the next tag.
 int StartPgnGame(PgnStream* stream);
 // The next character without taking it, -1 at the end of the file.
 int PeekPgnChar(PgnStream* stream);
 int SkipPgnSpace(PgnStream* stream);
 // 1 end of file, 2 another tag follows (or the tag ended early), 3 the
-// move text follows.
+// move text follows. A value is a quoted string with \" and \\ escapes.
+// Reads the Result, FEN and SetUp tags.
 int ReadPgnTag(PgnStream* stream);
+// Each is called with its opening character next. A variation's own
+// variations nest; its comments are skipped whole.
 int SkipPgnComment(PgnStream* stream);
 int SkipPgnVariation(PgnStream* stream);
 int SkipMoveNumber(PgnStream* stream);
 // Fills san_text; a token of 15 characters ends the program with status 2.
+// The character after the token goes too, unless it opens a comment or a
+// variation.
 int ReadSanToken(PgnStream* stream);
 void DropSanFirstChar();
 // Resolves san_text against the legal moves, runs the hit test when the

@@ -98,8 +98,12 @@ std::vector<ScanCase> ScanCases() {
        After(kStart, {"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "d8d7", "e1c1", "e8c8"}), ""},
       {"checks, mate, NAGs and annotations", Game("1. e4!! e5?! 2. Qh5 $1 Nc6 3. Bc4+ Nf6?? 4. Qxf7#", "1-0"),
        After(kStart, {"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"}), ""},
-      {"nested comments and variations",
-       Game("1. e4 {a {nested} comment} e5 (1... c5 (1... e6 2. d4) 2. Nf3 {in (a) variation}) 2. Nf3 {end}"),
+      {"comments and nested variations",
+       Game("1. e4 {a comment} e5 (1... c5 (1... e6 2. d4) 2. Nf3 {in (a) variation}) 2. Nf3 {end}"),
+       After(kStart, {"e2e4", "e7e5", "g1f3"}), ""},
+      // Comments do not nest: the first "}" ends one.
+      {"a brace in a comment", Game("1. e4 {a {brace} e5 {(} 2. Nf3 {)}"), After(kStart, {"e2e4", "e7e5", "g1f3"}), ""},
+      {"a closing parenthesis in a comment in a variation", Game("1. e4 e5 (1... c5 {a) 2. d4} 2. Nf3) 2. Nf3"),
        After(kStart, {"e2e4", "e7e5", "g1f3"}), ""},
       {"a comment before the moves", "[Result \"*\"]\n{opening comment}\n1. d4 *\n", After(kStart, {"d2d4"}), ""},
       // A pawn reaching the last rank with no letter matches all four
@@ -110,10 +114,21 @@ std::vector<ScanCase> ScanCases() {
        "\nCan't recognize: Ke3...\n"},
       // The last match is made, then the game is left.
       {"ambiguous knight", Game("1. Nf3 d5 2. d4 Nf6 3. Nd2 Nc6 4. e4"), "", "\nAmbigous move: Nd2...\n"},
-      // ";" is no comment here: it ends an empty token, which names no move.
-      {"semicolon comment", Game("1. e4 ; a comment\ne5"), After(kStart, {"e2e4"}), "\nCan't recognize: ...\n"},
+      {"rest-of-line comments", Game("1. e4 ; a comment of (, { and [\ne5;Nf6\n2. Nf3"),
+       After(kStart, {"e2e4", "e7e5", "g1f3"}), ""},
+      {"escape lines", "% [Result \"1-0\"] 1. c4\n" + Game("1. e4\n% e6 2. d4\ne5 2. Nf3"),
+       After(kStart, {"e2e4", "e7e5", "g1f3"}), ""},
+      // Tags ended early would split the game from its set-up.
+      {"brackets and escapes in tag values",
+       "[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 40\"]\n[Event \"a \\\"b\\\" [c]\"] [Site \"C:\\\\\"]\n"
+       "[Annotator \"]\"]\n\n40... Kd7 *\n",
+       After("4k3/8/8/8/8/8/4P3/4K3 b - - 0 40", {"e8d7"}), ""},
+      {"a set-up game", "[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 40\"]\n\n40... Kd7 41. e4 *\n",
+       After("4k3/8/8/8/8/8/4P3/4K3 b - - 0 40", {"e8d7", "e2e4"}), ""},
       {"cut off at the end of the file", "[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc",
        After(kStart, {"e2e4", "e7e5", "g1f3"}), "\nGame 1 cut off at the end of the file...\n"},
+      // Complete: the board is set up for it, nothing is cut off.
+      {"a last game of no moves", Game("1. e4") + "\n[Result \"*\"]\n\n*\n", After(kStart, {}), ""},
       {"bad tag, then a game", "[Event]\n[Result \"*\"]\n\n1. e4 e5 *\n\n[Result \"*\"]\n\n1. d4 *\n",
        After(kStart, {"d2d4"}), "\nBad tag (no value): Event...\n"},
       {"a too long tag name", "[ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH \"x\"]\n\n1. c4 *\n", After(kStart, {"c2c4"}),
@@ -173,21 +188,26 @@ TEST_F(PgnScan, HitsAreCountedOnlyInGamesWithAResult) {
     EXPECT_GT(tuning_hits, 5);
     EXPECT_LE(tuning_hits, 34);
   }
-  // The count is never reset by the scan.
+  // Each scan counts from 0.
   tuning_hits = 1000;
   Scan(ChampionshipGame("1-0"));
-  EXPECT_GT(tuning_hits, 1005);
+  EXPECT_GT(tuning_hits, 5);
+  EXPECT_LE(tuning_hits, 34);
   EXPECT_EQ(multi_pv, 1);
 }
 
+// The file's last game counts as well.
 TEST_F(PgnScan, TheProgressLineComesEveryHundredGames) {
-  std::string text;
-  for (int i = 0; i < 250; i++) text += "[Result \"*\"]\n\n1. e4 e5 *\n\n";
   const std::string line = "Processed %d games, hit/game = 0.000...              \r";
   char first[80], second[80];
   std::snprintf(first, sizeof first, line.c_str(), 100);
   std::snprintf(second, sizeof second, line.c_str(), 200);
-  EXPECT_EQ(Scan(text), std::string(first) + second);
+  for (const int games : {99, 100, 199, 200, 250}) {
+    SCOPED_TRACE(games);
+    std::string text;
+    for (int i = 0; i < games; i++) text += "[Result \"*\"]\n\n1. e4 e5 *\n\n";
+    EXPECT_EQ(Scan(text), std::string(games >= 100 ? first : "") + (games >= 200 ? second : ""));
+  }
 }
 
 TEST_F(PgnScan, TheScanStopsAfterTenThousandOneHundredGames) {
