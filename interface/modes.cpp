@@ -136,14 +136,12 @@ FenError EditPosition() {
   }
 
   // Castling rights where the kings and rooks stand at home; no en passant.
-  Board& b = thread_board;
-  edited.side = int(b.SideToMove);
+  edited.side = int(thread_board.SideToMove);
   edited.castling = WHITE_SHORT | WHITE_LONG | BLACK_SHORT | BLACK_LONG;
   edited.ep_file = edited.ep_rank = -1;
-  const auto fifty = b.FiftyCount;
+  edited.fifty_count = thread_board.FiftyCount;
   const FenError error = SetUpPosition(edited);
   if (error != FEN_OK) return error;
-  b.FiftyCount = fifty;
   std::memset(history_table, 0, sizeof history_table);
   ClearKillers();
   search_id = uint16_t(search_id + EDIT_SEARCH_ID_STEP);
