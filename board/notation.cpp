@@ -1,6 +1,7 @@
 // Move and position text: coordinate moves, FEN, the board diagram.
 #include "board/notation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -140,14 +141,78 @@ const char* FenErrorText(FenError error) {
       return "more than 8 pawns or 16 men of one colour";
     case FEN_OPPONENT_IN_CHECK:
       return "the side not to move is in check";
+    case FEN_SHORT_RANK:
+      return "a rank holds fewer than eight files";
+    case FEN_RANK_COUNT:
+      return "the placement does not hold eight ranks";
+    case FEN_BAD_PIECE_LETTER:
+      return "the placement holds a character that is no piece letter or digit 1-8";
+    case FEN_BAD_SIDE:
+      return "the side to move is neither w nor b";
   }
   return "bad position";
 }
 
 namespace {
+constexpr int FEN_RANKS = 8, FEN_FILES = 8;
+
+// Fields are parted by blanks and tabs; the line end of a text read from a
+// file (CR LF included) ends the last one.
+bool IsFieldEnd(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 const char* SkipBlanks(const char* p) {
-  while (*p == ' ' || *p == '\t') p++;
+  while (*p && IsFieldEnd(*p)) p++;
   return p;
+}
+
+const char* FieldEnd(const char* p) {
+  while (!IsFieldEnd(*p)) p++;
+  return p;
+}
+
+// The piece placement, rank 8 first. Anything but eight ranks of eight
+// files in piece letters and digits is refused: a text the reader had to
+// guess at would be played as a position that no one described.
+FenError ParsePlacement(const char* p, const char* end, PositionSetUp* fen) {
+  static const char letters[] = "KQRBNPkqrbnp";
+  static const int codes[6] = {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
+  int rank = FEN_RANKS - 1, file = 0;
+  for (; p < end; p++) {
+    const char c = *p;
+    if (c == '/') {
+      if (file < FEN_FILES) return FEN_SHORT_RANK;
+      if (rank == 0) return FEN_RANK_COUNT;
+      rank--;
+      file = 0;
+    } else if (c >= '1' && c <= '8') {
+      file += c - '0';
+      if (file > FEN_FILES) return FEN_BAD_PLACEMENT;
+    } else {
+      const char* found = strchr(letters, c);
+      if (!found) return FEN_BAD_PIECE_LETTER;
+      if (file >= FEN_FILES) return FEN_BAD_PLACEMENT;
+      const int index = int(found - letters);
+      fen->piece[rank * 8 + file] = codes[index % 6];
+      fen->colour[rank * 8 + file] = index < 6 ? WHITE : BLACK;
+      file++;
+    }
+  }
+  if (file < FEN_FILES) return FEN_SHORT_RANK;
+  if (rank != 0) return FEN_RANK_COUNT;
+  return FEN_OK;
+}
+
+// The half-move clock: digits only, or 0 (a missing field, a sign, an EPD
+// operation in its place). Reading stops growing past the cap, which
+// SetUpPosition applies.
+int32_t ParseClock(const char* p, const char* end) {
+  if (p == end) return 0;
+  int32_t count = 0;
+  for (const char* q = p; q < end; q++) {
+    if (*q < '0' || *q > '9') return 0;
+    if (count <= MAX_SET_UP_FIFTY_COUNT) count = count * 10 + (*q - '0');
+  }
+  return count;
 }
 
 // The fields of a FEN text; the men themselves are judged by SetUpPosition.
@@ -155,57 +220,40 @@ FenError ParseFen(const char* text, PositionSetUp* fen) {
   memset(fen->piece, 0, sizeof fen->piece);
   memset(fen->colour, 0, sizeof fen->colour);
   const char* p = SkipBlanks(text);
-  int rank = 7, file = 0, slashes = 0;
-  for (; *p && *p != ' ' && *p != '\t'; p++) {
-    const char c = *p;
-    if (c == '/') {
-      if (++slashes == 8) {  // past the eighth rank: the field ends
-        while (*p && *p != ' ' && *p != '\t') p++;
-        break;
-      }
-      rank--;
-      file = 0;
-    } else if (c >= '1' && c <= '8') {
-      file += c - '0';
-      if (file > 8) return FEN_BAD_PLACEMENT;
-    } else {
-      const char* found = strchr("KQRBNPkqrbnp", c);
-      if (!found) continue;  // other characters are skipped
-      static const int codes[6] = {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
-      if (file > 7) return FEN_BAD_PLACEMENT;
-      const int index = int(found - "KQRBNPkqrbnp");
-      fen->piece[rank * 8 + file] = codes[index % 6];
-      fen->colour[rank * 8 + file] = index < 6 ? WHITE : BLACK;
-      file++;
-    }
-  }
-
-  p = SkipBlanks(p);
   if (!*p) return FEN_MISSING_FIELDS;
+  const char* end = FieldEnd(p);
+  const FenError placement = ParsePlacement(p, end, fen);
+  if (placement != FEN_OK) return placement;
+
+  p = SkipBlanks(end);
+  if (!*p) return FEN_MISSING_FIELDS;
+  end = FieldEnd(p);
+  if (end - p != 1 || (*p != 'w' && *p != 'b')) return FEN_BAD_SIDE;
   fen->side = *p == 'w' ? WHITE : BLACK;
-  p = SkipBlanks(p + 1);
 
+  p = SkipBlanks(end);
   if (!*p) return FEN_MISSING_FIELDS;
+  end = FieldEnd(p);
   fen->castling = 0;
-  if (*p == '-') {
-    p++;
-  } else {
-    for (; *p && *p != ' ' && *p != '\t'; p++) {
-      if (*p == 'K') fen->castling |= WHITE_SHORT;
-      if (*p == 'Q') fen->castling |= WHITE_LONG;
-      if (*p == 'k') fen->castling |= BLACK_SHORT;
-      if (*p == 'q') fen->castling |= BLACK_LONG;
-    }
+  for (; p < end; p++) {
+    if (*p == 'K') fen->castling |= WHITE_SHORT;
+    if (*p == 'Q') fen->castling |= WHITE_LONG;
+    if (*p == 'k') fen->castling |= BLACK_SHORT;
+    if (*p == 'q') fen->castling |= BLACK_LONG;
   }
 
-  p = SkipBlanks(p);
+  p = SkipBlanks(end);
   if (!*p) return FEN_MISSING_FIELDS;
+  end = FieldEnd(p);
   fen->ep_file = fen->ep_rank = -1;
   const int ep_file = case_fold_table[uint8_t(p[0])];
-  if (ep_file >= 'a' && ep_file <= 'h' && p[1] >= '1' && p[1] <= '8') {
+  if (end - p == 2 && ep_file >= 'a' && ep_file <= 'h' && p[1] >= '1' && p[1] <= '8') {
     fen->ep_file = ep_file - 'a';
     fen->ep_rank = p[1] - '1';
   }
+
+  p = SkipBlanks(end);
+  fen->fifty_count = ParseClock(p, FieldEnd(p));
   return FEN_OK;
 }
 
@@ -285,6 +333,9 @@ FenError SetUpPosition(PositionSetUp position) {
     b.SideToMove = uint32_t(side);
   }
   setup_ply = game_ply;
+  // After the double step, which started a count of its own. The history
+  // still begins here: a repetition or take-back stops at setup_ply.
+  b.FiftyCount = std::clamp(position.fifty_count, 0, MAX_SET_UP_FIFTY_COUNT);
 
   if (KingCanBeTaken(side)) {
     thread_board = saved_board;

@@ -29,13 +29,21 @@ void PrintBoard();
 // Why LoadFen refused a text.
 enum FenError {
   FEN_OK = 0,
-  FEN_BAD_PLACEMENT,   // a rank of more or fewer than eight files, or not eight ranks
-  FEN_MISSING_FIELDS,  // no side-to-move field
+  FEN_BAD_PLACEMENT,   // a rank of more than eight files
+  FEN_MISSING_FIELDS,  // no side-to-move, castling or en passant field
   FEN_BAD_KINGS,       // not exactly one king of each colour
   FEN_PAWN_ON_END_RANK,
   FEN_TOO_MANY_MEN,  // more than 8 pawns or 16 men of a colour
   FEN_OPPONENT_IN_CHECK,
+  FEN_SHORT_RANK,        // a rank of fewer than eight files
+  FEN_RANK_COUNT,        // not eight ranks
+  FEN_BAD_PIECE_LETTER,  // a placement character that is no piece letter or digit 1-8
+  FEN_BAD_SIDE,          // a side-to-move field other than "w" or "b"
 };
+// The highest fifty-move count a set-up position starts with: no count a
+// game could reach, so that the count, a whole game and a search on top of
+// it stay far inside every reader's range.
+constexpr int32_t MAX_SET_UP_FIFTY_COUNT = MAX_GAME_PLIES;
 // A whole position square by square, as a FEN text or the edit mode gives it.
 struct PositionSetUp {
   int piece[64];  // piece code, 0 for an empty square
@@ -43,15 +51,23 @@ struct PositionSetUp {
   int side;              // to move
   uint32_t castling;     // asked for; kept only where king and rook stand at home
   int ep_file, ep_rank;  // the en passant target square, -1 when none
+  int32_t fifty_count;   // plies since the last capture or pawn move
 };
 // Puts the position on the board with no game history but the double step
-// that its en passant square stands for. A position the engine cannot play
-// from (not one king a side, a pawn on an end rank, more than 8 pawns or 16
-// men of a colour, the side not to move in check) is refused: the board and
-// game history are left as they were, and the reason is returned.
+// that its en passant square stands for; its fifty-move count is the one
+// given, held to 0..MAX_SET_UP_FIFTY_COUNT. A position the engine cannot
+// play from (not one king a side, a pawn on an end rank, more than 8 pawns
+// or 16 men of a colour, the side not to move in check) is refused: the
+// board and game history are left as they were, and the reason is returned.
 FenError SetUpPosition(PositionSetUp position);
-// Sets up the position of a FEN text through SetUpPosition; a text that does
-// not describe a legal position is refused the same way.
+// Sets up the position of a FEN text through SetUpPosition. The placement
+// must be eight ranks of eight files in piece letters and digits, the side
+// "w" or "b"; castling letters other than KQkq and an en passant square
+// that no capture can use are ignored. The half-move clock is the fifty-move
+// count (missing, negative or not a number: 0); the move number is not read,
+// and the game history starts at the position whatever the count. A text
+// that does not describe a legal position is refused as SetUpPosition
+// refuses one.
 FenError LoadFen(const char* text);
 const char* FenErrorText(FenError error);
 

@@ -1,7 +1,8 @@
 // Any bytes as the text of loadfen and "position fen". A position the reader
 // accepts must be a sound board that can occur (the side not to move is not
 // in check): every legal move makes and unmakes cleanly, and it can be
-// evaluated. A refused one leaves the previous position.
+// evaluated, and its fifty-move count lies in range. A refused one leaves
+// the previous position.
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FuzzCheck(VerifyBoard(), "an accepted FEN gave a board that does not verify");
+  // The clock is capped and the history starts at the position, whatever it said.
+  FuzzCheck(thread_board.FiftyCount >= 0 && thread_board.FiftyCount <= MAX_SET_UP_FIFTY_COUNT,
+            "an accepted FEN gave a fifty-move count out of range");
+  FuzzCheck(game_ply == setup_ply && !CanTakeBack(), "an accepted FEN left a game history to take back");
   // The search would capture the king of a side left in check.
   const int side = int(thread_board.SideToMove);
   FuzzCheck(!IsSquareAttacked(side, int(thread_board.KingSquare[side ^ 1])),

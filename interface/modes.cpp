@@ -136,14 +136,15 @@ FenError EditPosition() {
   }
 
   // Castling rights where the kings and rooks stand at home; no en passant.
-  Board& b = thread_board;
-  edited.side = int(b.SideToMove);
+  // A fresh fifty-move count, as the front end's own: no move of the new
+  // position made the old one, and a draw claim on it would score every
+  // node of the search as a draw.
+  edited.side = int(thread_board.SideToMove);
   edited.castling = WHITE_SHORT | WHITE_LONG | BLACK_SHORT | BLACK_LONG;
   edited.ep_file = edited.ep_rank = -1;
-  const auto fifty = b.FiftyCount;
+  edited.fifty_count = 0;
   const FenError error = SetUpPosition(edited);
   if (error != FEN_OK) return error;
-  b.FiftyCount = fifty;
   std::memset(history_table, 0, sizeof history_table);
   ClearKillers();
   search_id = uint16_t(search_id + EDIT_SEARCH_ID_STEP);

@@ -73,7 +73,9 @@ inline int CanReturnBy(uint32_t stored) {
 // 1 when the node is a draw by the fifty-move rule, by a repetition of an
 // earlier position of the game or search, or (beta <= 0) because the side to
 // move can return to an earlier position by one quiet move. Never reads
-// before the start of the history, nor past the reversible plies.
+// below the set-up position (a FEN's count may reach further back than its
+// history, and the record under it is the double step its en passant square
+// stands for), nor past the reversible plies.
 inline int IsDrawByRepetition(int32_t beta) {
   const Board& b = thread_board;
   if (b.FiftyCount < 3) return 0;
@@ -81,7 +83,7 @@ inline int IsDrawByRepetition(int32_t beta) {
   const int n = game_ply;
   if (n < 3) return 0;
   int oldest = n - b.FiftyCount;
-  if (oldest < 0) oldest = 0;
+  if (oldest < setup_ply) oldest = setup_ply;
   const bool upcoming = beta <= 0;
   uint64_t acc = 0;
   if (upcoming) acc = game_history[n - 1].Key ^ b.Key;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "board/attacks.h"
@@ -87,7 +88,7 @@ TEST(LoadFen, FieldsAndCastlingRightsThatTheBoardSupports) {
   SetPosition("r3k2r/8/8/8/8/8/8/R3K2R b Kq - 12 40");
   EXPECT_EQ(thread_board.Castling, 9u);
   EXPECT_EQ(thread_board.SideToMove, uint32_t(BLACK));
-  EXPECT_EQ(thread_board.FiftyCount, 0) << "the clock fields are not read";
+  EXPECT_EQ(thread_board.FiftyCount, 12) << "the half-move clock is the fifty-move count";
   EXPECT_EQ(game_ply, 0);
   SetPosition("  4k3/8/8/8/8/8/8/4K3   w   -   -");  // blanks around the fields; four fields suffice
   EXPECT_EQ(thread_board.MenCount, 2u);
@@ -112,6 +113,28 @@ TEST(LoadFen, EnPassantSquareRecordedAsTheDoubleStep) {
   SetPosition("4k3/8/8/8/2Pp4/8/8/4K3 b - c3 0 1");
   EXPECT_EQ(game_ply, 1);
   EXPECT_NE(FindLegal("d4c3"), 0u);
+}
+
+// A count beyond the history: the moves count on from it, a take-back
+// restores it, and the history still begins at the set-up position.
+TEST(LoadFen, ALargeClockWithAnEnPassantSquare) {
+  InitBoardForTests();
+  SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w - d6 90 1");
+  EXPECT_EQ(thread_board.FiftyCount, 90);
+  EXPECT_EQ(game_ply, 1);
+  EXPECT_EQ(setup_ply, 1);
+  EXPECT_FALSE(CanTakeBack());
+  EXPECT_NE(FindLegal("e5d6"), 0u);
+  PlayMove("e1e2");
+  PlayMove("e8e7");
+  EXPECT_EQ(thread_board.FiftyCount, 92);
+  UnmakeMove();
+  UnmakeMove();
+  EXPECT_EQ(thread_board.FiftyCount, 90);
+  EXPECT_FALSE(CanTakeBack());
+  PlayMove("e5d6");
+  EXPECT_EQ(thread_board.FiftyCount, 0);
+  EXPECT_EQ(VerifyBoard(), 1);
 }
 
 TEST(LoadFen, TakingBackTheRecordedDoubleStepIsExact) {
@@ -146,6 +169,25 @@ TEST(LoadFen, RefusedTextsKeepThePreviousPosition) {
       {"4k3/8/8/8/8/8/8/4K3", FEN_MISSING_FIELDS},
       {"4k3/8/8/8/8/8/8/4K3 w", FEN_MISSING_FIELDS},
       {"4k3/8/8/8/8/8/8/4K3 w KQ", FEN_MISSING_FIELDS},
+      // Placements the reader would have to guess at.
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", FEN_RANK_COUNT},
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", FEN_RANK_COUNT},
+      {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", FEN_RANK_COUNT},  // an empty ninth rank
+      {"4k3/8/8/8/8/8/8/ 4K3 w - - 0 1", FEN_SHORT_RANK},  // the placement ends at a blank
+      {"4k3 w - - 0 1", FEN_RANK_COUNT},
+      {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", FEN_SHORT_RANK},
+      {"4k3/8/8/7/8/8/8/4K3 w - - 0 1", FEN_SHORT_RANK},
+      {"4k3/8/8//8/8/8/4K3 w - - 0 1", FEN_SHORT_RANK},
+      {"3k/8/8/8/8/8/8/4K3 w - - 0 1", FEN_SHORT_RANK},
+      {"4k3/8/8/8/8/8/8/4K2X w - - 0 1", FEN_BAD_PIECE_LETTER},
+      {"4k3/8/8/8/3x4/8/8/4K3 w - - 0 1", FEN_BAD_PIECE_LETTER},
+      {"4k3/8/8/8/08/8/8/4K3 w - - 0 1", FEN_BAD_PIECE_LETTER},
+      {"4k3/8/8/8/9/8/8/4K3 w - - 0 1", FEN_BAD_PIECE_LETTER},
+      {"4k3/8/8/8/8/8/8/4K3,w - - 0 1", FEN_BAD_PIECE_LETTER},
+      {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", FEN_BAD_SIDE},
+      {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", FEN_BAD_SIDE},
+      {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", FEN_BAD_SIDE},
+      {"4k3/8/8/8/8/8/8/4K3 - - 0 1", FEN_BAD_SIDE},
       {"8/8/8/8/8/8/8/4K3 w - - 0 1", FEN_BAD_KINGS},
       {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", FEN_BAD_KINGS},
       {"4k2k/8/8/8/8/8/8/4K3 w - - 0 1", FEN_BAD_KINGS},
@@ -167,6 +209,63 @@ TEST(LoadFen, RefusedTextsKeepThePreviousPosition) {
   UnmakeMove();
   EXPECT_EQ(VerifyBoard(), 1);
   EXPECT_EQ(thread_board.Square[Sq("e2")], uint32_t(PAWN));
+}
+
+// Each refusal says what is wrong in words of its own.
+TEST(LoadFen, EveryRefusalHasItsOwnReason) {
+  const FenError errors[] = {FEN_BAD_PLACEMENT,     FEN_MISSING_FIELDS, FEN_BAD_KINGS,
+                             FEN_PAWN_ON_END_RANK,  FEN_TOO_MANY_MEN,   FEN_OPPONENT_IN_CHECK,
+                             FEN_SHORT_RANK,        FEN_RANK_COUNT,     FEN_BAD_PIECE_LETTER,
+                             FEN_BAD_SIDE};
+  std::set<std::string> texts = {FenErrorText(FEN_OK)};
+  for (FenError error : errors) EXPECT_TRUE(texts.insert(FenErrorText(error)).second) << FenErrorText(error);
+  EXPECT_EQ(std::string(FenErrorText(FEN_SHORT_RANK)), "a rank holds fewer than eight files");
+}
+
+// FENs as people and programs write them: blanks and tabs between fields,
+// a line end, EPD operations where the clocks stand, clocks missing. Each
+// gives the position of its placement with the count of its clock.
+TEST(LoadFen, TextsAsTheyAreWrittenAndTheirClocks) {
+  InitBoardForTests();
+  struct Case {
+    const char* fen;
+    int32_t fifty;
+  };
+  const char kPlain[] = "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1";
+  const Case cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 99 80", 99},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq -", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 7", 7},
+      {"r3k2r/8/8/8/8/8/8/R3K2R\tb\tKq\t-\t12\t30", 12},
+      {"  r3k2r/8/8/8/8/8/8/R3K2R   b  Kq   -   12    30  ", 12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 12 30\r\n", 12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 12\r\n", 12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq -\n", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - bm O-O; id \"x\";", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - -5 1", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - +5 1", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 12abc 1", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - x 1", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 4096 1", MAX_SET_UP_FIFTY_COUNT},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 4097 1", MAX_SET_UP_FIFTY_COUNT},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 2147483648 1", MAX_SET_UP_FIFTY_COUNT},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 99999999999999999999999 1", MAX_SET_UP_FIFTY_COUNT},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KqXY - 3 1", 3},  // other castling letters are ignored
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq e3 3 1", 3},    // no pawn for the en passant square
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq e3x 3 1", 3},
+  };
+  SetPosition(kPlain);
+  const Board plain = thread_board;
+  for (const Case& c : cases) {
+    SetPosition("4k3/8/8/8/8/8/8/4K3 w - - 50 60");
+    const FenError error = LoadFen(c.fen);
+    ASSERT_EQ(error, FEN_OK) << c.fen << ": " << FenErrorText(error);
+    EXPECT_EQ(thread_board.FiftyCount, c.fifty) << c.fen;
+    Board board = thread_board;
+    board.FiftyCount = 0;
+    EXPECT_TRUE(SameBoard(board, plain)) << c.fen;
+    EXPECT_EQ(game_ply, 0) << c.fen;
+  }
 }
 
 TEST(LoadFen, MangledTextsNeverCorruptTheBoard) {

@@ -86,9 +86,8 @@ TEST_F(EditMode, EveryFieldFollowsTheSquaresAfterTheEdit) {
   for (const EditCase& c : kEditCases) {
     SCOPED_TRACE(c.input);
     SetPosition(c.start);
-    const auto fifty = thread_board.FiftyCount;
     const std::string out = Edit(c.input);
-    EXPECT_EQ(thread_board.FiftyCount, fifty);
+    EXPECT_EQ(thread_board.FiftyCount, 0) << "an edited position starts a fresh count";
     EXPECT_EQ(CountErrors(out), c.errors) << out;
     EXPECT_EQ(out.size(), size_t(6 * c.errors)) << out;
     EXPECT_TRUE(VerifyBoard());

@@ -167,7 +167,6 @@ TEST_F(AlphaBetaSearch, DrawsByRule) {
   EXPECT_EQ(Search(3), 0);
 
   // Fifty reversible moves: the free queen does not count.
-  // (The FEN reader leaves the counter at 0.)
   SetPosition("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 80");
   thread_board.FiftyCount = 100;
   EXPECT_EQ(Search(3), 0);
@@ -195,6 +194,26 @@ TEST_F(AlphaBetaSearch, RepetitionFourPliesBackIsADraw) {
   for (const char* m : {"e1f1", "e8d8", "f1g1"}) PlayMove(m);
   EXPECT_GT(Search(3), 300);
   EXPECT_GT(nodes, 1u);
+}
+
+// A FEN's count reaches further back than its history: the walk stops at
+// the set-up position. The record under it, the double step that the en
+// passant square stands for, is never read as a position of the game.
+TEST_F(AlphaBetaSearch, RepetitionWalkStopsAtTheSetUpPosition) {
+  const char kFen[] = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 90 1";
+  SetPosition(kFen);
+  for (const char* m : {"e1e2", "e8e7", "e2e1", "e7e8", "e1e2", "e8e7"}) PlayMove(m);
+  EXPECT_EQ(search_node::IsDrawByRepetition(1), 1) << "a repetition inside the history is found";
+
+  // Record 0 made to look like a position black could return to by one
+  // quiet move: read, it would call the node a draw.
+  SetPosition(kFen);
+  ASSERT_EQ(setup_ply, 1);
+  for (const char* m : {"e1e2", "e8e7"}) PlayMove(m);
+  ASSERT_EQ(game_ply, 3);
+  game_history[0].Key = game_history[1].Key ^ game_history[2].Key ^ thread_board.Key;
+  EXPECT_EQ(search_node::IsDrawByRepetition(0), 0);
+  EXPECT_EQ(search_node::IsDrawByRepetition(1), 0);
 }
 
 TEST_F(AlphaBetaSearch, UpcomingRepetitionWithBetaAtMostZero) {

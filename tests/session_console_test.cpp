@@ -111,6 +111,88 @@ TEST(SessionConsole, LoadfenSetsLegalPositionsOnly) {
   }
 }
 
+// A text that is not a well-formed FEN is refused with what is wrong with
+// it, and the position before it stays: the board and its moves.
+TEST(SessionConsole, LoadfenRefusesMalformedTextsWithTheirReason) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  struct Case {
+    const char* fen;
+    const char* reason;
+  };
+  const char kRanks[] = "the placement does not hold eight ranks";
+  const char kShort[] = "a rank holds fewer than eight files";
+  const char kLong[] = "a rank holds more than eight files";
+  const char kLetter[] = "the placement holds a character that is no piece letter or digit 1-8";
+  const char kSide[] = "the side to move is neither w nor b";
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", kRanks},
+      {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", kRanks},
+      {"8/5pk1/6p1/8/3R4/6P1/r4PK1 b - - 0 40", kRanks},
+      {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", kShort},
+      {"4k3/8/8/7/8/8/8/4K3 w - - 0 1", kShort},
+      {"4k3/8/8/8/8/8/8/4K3p w - - 0 1", kLong},
+      {"4k3/8/8/8/8/8/8/4K2X w - - 0 1", kLetter},
+      {"4k3/8/8/3z4/8/8/8/4K3 w - - 0 1", kLetter},
+      {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", kSide},
+      {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", kSide},
+      {"garbage", kLetter},
+  };
+  EXPECT_EQ(Join(engine.Run(std::string("loadfen ") + kRookEnding)), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    EXPECT_EQ(engine.Run(std::string("loadfen ") + c.fen),
+              std::vector<std::string>{std::string("Illegal position: ") + c.reason});
+    EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(kRookEnding)));
+    EXPECT_EQ(PerftCount(engine.Run("perft 1")), long(LegalMovesIn(kRookEnding).size()));
+  }
+  // What real FENs look like is taken: blanks and tabs between the fields,
+  // no clocks, the clocks of a position long without a capture.
+  for (const char* fen : {"4k3/8/8/8/8/8/8/4K2R\tw\tK\t-", "  4k3/8/8/8/8/8/8/4K2R   w  K  -  ",
+                          "4k3/8/8/8/8/8/8/4K2R w K - 57 112"}) {
+    SCOPED_TRACE(fen);
+    EXPECT_EQ(Join(engine.Run(std::string("loadfen ") + fen)), "");
+    EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("4k3/8/8/8/8/8/8/4K2R w K - 0 1")));
+    EXPECT_EQ(Join(engine.Run(std::string("loadfen ") + kRookEnding)), "");
+  }
+}
+
+// The half-move clock read by "loadfen" is the fifty-move count: at 99 the
+// queen ahead wins nothing, since any quiet move reaches the hundredth ply;
+// at 100 the draw can be claimed before the search. At 0 the queen wins.
+TEST(SessionConsole, LoadfenReadsTheHalfMoveClock) {
+  struct Case {
+    const char* clock;
+    bool drawn, claimed;
+  };
+  const Case cases[] = {{"99", true, false}, {"100", true, true}, {"0", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    EXPECT_EQ(Join(engine.Run(std::string("loadfen k7/8/8/8/8/8/8/K5Q1 w - - ") + c.clock + " 80")), "");
+    EXPECT_EQ(Join(engine.Run("sd 8")), "");
+    EXPECT_EQ(Join(engine.Run("easy")), "");  // no pondering after the move
+    ASSERT_TRUE(engine.Send("go"));
+    const WaitResult move = engine.WaitForPrefix("move ");
+    ASSERT_TRUE(move.matched) << engine.TranscriptText();
+    // Thinking lines: "depth score time nodes moves".
+    std::string score;
+    bool claimed = false;
+    for (const std::string& line : move.before()) {
+      const std::vector<std::string> words = Split(line);
+      if (words.size() > 4 && std::isdigit(uint8_t(words[0][0]))) score = words[1];
+      claimed |= line == "1/2-1/2 {Draw by the 50-moves rule}";
+    }
+    ASSERT_FALSE(score.empty()) << engine.TranscriptText();
+    if (c.drawn)
+      EXPECT_EQ(score, "0");
+    else
+      EXPECT_GT(std::stoi(score), 1000);
+    EXPECT_EQ(claimed, c.claimed) << engine.TranscriptText();
+  }
+}
+
 // The numbers of the evaluation dump, line by line.
 struct EvalDump {
   bool ok = false;
@@ -315,6 +397,42 @@ TEST(SessionConsole, EpdEvaluationScoresEveryCompleteLine) {
   EXPECT_TRUE(found);
   // The board holds the last position read.
   EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(lines[24])));
+}
+
+// A malformed line is refused with its reason and the next line is read;
+// no score passes for its. EPD lines carry no clocks: the operations stand
+// in their place. A Windows line end is taken as a line end.
+TEST(SessionConsole, EpdEvaluationRefusesMalformedLines) {
+  const std::string good = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - bm Bb5; id \"ruy\";";
+  const std::vector<std::string> lines = {
+      good,
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/RNBQKB1R w KQkq - bm Bb5;",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1 w KQkq - bm Bb5;",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -\r",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R v KQkq - bm Bb5;",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - hmvc 0;\r",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5M2/PPPP1PPP/RNBQKB1R w KQkq - bm Bb5;",
+      kOpenKings,
+  };
+  std::string file;
+  for (const std::string& line : lines) file += line + "\n";
+  SessionOptions options;
+  options.files.push_back({"pos.epd", file});
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  const EvalDump ruy = ReadEvl(engine, good), open_kings = ReadEvl(engine, kOpenKings);
+  ASSERT_TRUE(ruy.ok && open_kings.ok);
+  const std::vector<std::string> expected = {
+      ruy.fields[0][0],
+      "Illegal position: the placement does not hold eight ranks",
+      "Illegal position: a rank holds fewer than eight files",
+      ruy.fields[0][0],
+      "Illegal position: the side to move is neither w nor b",
+      ruy.fields[0][0],
+      "Illegal position: the placement holds a character that is no piece letter or digit 1-8",
+      open_kings.fields[0][0],
+  };
+  EXPECT_EQ(Join(engine.Run("epdevl pos.epd")), Join(expected));
 }
 
 TEST(SessionConsole, EpdEvaluationOfAMissingFileReportsAndGoesOn) {

@@ -192,6 +192,28 @@ const RefusedEditCase kRefusedEditCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SessionModesRefusedEdit, testing::ValuesIn(kRefusedEditCases),
                          [](const testing::TestParamInfo<RefusedEditCase>& info) { return info.param.name; });
 
+// A position set up by "edit" starts a fresh fifty-move count: after a
+// hundred quiet plies, the mate in one of the edited position is played,
+// not a drawn stalemate, and no draw is claimed for moves made before it.
+TEST(SessionModes, AnEditedPositionStartsAFreshFiftyMoveCount) {
+  for (const bool long_game : {false, true}) {
+    SCOPED_TRACE(long_game ? "after 100 quiet plies" : "from a new game");
+    EngineSession engine;
+    ASSERT_TRUE(XboardReady(engine));
+    EXPECT_EQ(Join(engine.Run("force")), "");
+    for (int i = 0; long_game && i < 25; i++)
+      for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) ASSERT_TRUE(engine.Send(move));
+    EXPECT_EQ(Join(engine.Run("sd 6")), "");
+    ASSERT_TRUE(engine.SendRaw("edit\n#\nKb6\nPb7\nQa1\nc\nKb8\n.\n"));
+    ASSERT_TRUE(engine.Send("go"));
+    const WaitResult move = engine.WaitForPrefix("move ");
+    ASSERT_TRUE(move.matched) << engine.TranscriptText();
+    EXPECT_EQ(move.match(), "move a1e5");
+    EXPECT_TRUE(engine.Sync().matched);
+    for (const std::string& line : engine.transcript()) EXPECT_FALSE(StartsWith(line, "1/2-1/2")) << line;
+  }
+}
+
 // An illegal move typed during the analysis is refused and the analysis
 // goes on with the position unchanged: "." shows the running search.
 TEST(SessionModes, AnalysisGoesOnAfterAnIllegalMove) {

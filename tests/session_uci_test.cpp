@@ -721,6 +721,77 @@ long long LastReportedNodes(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+// A malformed FEN is refused with its reason, and the position before it
+// stays for the search: it still plays that position's mate in one.
+TEST(SessionUci, MalformedFenKeepsThePositionBefore) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  Uci(engine);
+  const Game mate{"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", {}};
+  struct Case {
+    const char* fen;
+    const char* reason;
+  };
+  const char kRanks[] = "the placement does not hold eight ranks";
+  const char kShort[] = "a rank holds fewer than eight files";
+  const char kLetter[] = "the placement holds a character that is no piece letter or digit 1-8";
+  const char kSide[] = "the side to move is neither w nor b";
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/5PPP/R5K1 w - - 0 1", kRanks},
+      {"6k1/5ppp/8/8/8/8/8/5PPP/R5K1 w - - 0 1", kRanks},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K w - - 0 1", kShort},
+      {"6k1/5ppp/8/8/8/8/5PP/R5K1 w - - 0 1", kShort},
+      {"6k1/5ppp/8/8/8/8/5PPP/RX4K1 w - - 0 1", kLetter},
+      {"6k1/5ppp/8/8/8/8/5PPP/0R5K1 w - - 0 1", kLetter},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 x - - 0 1", kSide},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 B - - 0 1", kSide},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 - - 0 1", kSide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    EXPECT_EQ(Join(engine.Run(mate.Command())), "");
+    EXPECT_EQ(engine.Run(std::string("position fen ") + c.fen + " moves a1b1"),
+              std::vector<std::string>{std::string("info string Illegal position: ") + c.reason});
+    ASSERT_TRUE(engine.Send("go depth 3"));
+    const Answer answer = WaitBestmove(engine);
+    ExpectLegalAnswer(mate, answer);
+    EXPECT_EQ(answer.best, "a1a8");
+  }
+}
+
+// The half-move clock of a FEN is the position's fifty-move count. At 99
+// any quiet move reaches the hundredth ply: the queen ahead wins nothing.
+// A larger count is capped, a missing, negative or non-numeric one reads
+// as 0.
+TEST(SessionUci, TheHalfMoveClockIsTheFiftyMoveCount) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  Uci(engine);
+  struct Case {
+    const char* clocks;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"99 80", true},  {"150 80", true}, {"99999999999999999999 80", true}, {"99", true},
+      {"0 80", false},  {"", false},      {"-99 80", false},                 {"x 80", false},
+      {"98x 80", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clocks);
+    const Game game{std::string("k7/8/8/8/8/8/8/K5Q1 w - - ") + c.clocks, {}};
+    EXPECT_EQ(Join(engine.Run(game.Command())), "");
+    ASSERT_TRUE(engine.Send("go depth 12"));
+    const Answer answer = WaitBestmove(engine);
+    ExpectLegalAnswer(game, answer);
+    const std::optional<int> score = LastCentipawns(answer.before);
+    ASSERT_TRUE(score.has_value()) << engine.TranscriptText();
+    if (c.drawn)
+      EXPECT_EQ(*score, 0);
+    else
+      EXPECT_GT(*score, 1000);
+  }
+}
+
 // A node limit holds to within a small overshoot: the search checks it far
 // more often than its input poll of quiet positions would.
 TEST(SessionUci, NodeLimitHolds) {
