@@ -122,7 +122,8 @@ extern Board thread_board;
 extern UndoRecord game_history[GAME_HISTORY_SIZE];
 extern int32_t game_ply;
 // The records at the bottom of the history that belong to the set-up position
-// (the double step a FEN's en passant square stands for): a take-back stops
+// (the double step a FEN's en passant square stands for, or the game up to a
+// turn the front end passed by changing the side to move): a take-back stops
 // above them.
 extern int32_t setup_ply;
 extern MoveEntry move_list[MOVE_LIST_SIZE];
