@@ -188,20 +188,23 @@ void RunAnalyzeMode() {
     // Between searches: the search was stopped or had nothing to search.
     if (ReadInputLine(command_line, COMMAND_LINE_SIZE) < 0) break;
     const char* line = command_line;
-    if (line[0] == '.') {
+    // Commands may stand after blanks, as at the top level; a typed move
+    // begins its line, as there.
+    const char* word = line + std::strspn(line, " ");
+    if (word[0] == '.') {
       std::printf("stat01: 0 0 0 0 0\n");
       std::fflush(stdout);
-    } else if (BeginsWith(line, "exit")) {
+    } else if (BeginsWith(word, "exit")) {
       break;
-    } else if (BeginsWith(line, "new")) {
+    } else if (BeginsWith(word, "new")) {
       NewGame();
-    } else if (BeginsWith(line, "undo")) {
+    } else if (BeginsWith(word, "undo")) {
       if (CanTakeBack()) UnmakeMove();
-    } else if (BeginsWith(line, "isready")) {
+    } else if (BeginsWith(word, "isready")) {
       // Answered here too: a front end waits for it, and the analysis that
       // stopped before it (a "stop" or "?") would otherwise swallow it.
       AnswerIsready();
-    } else if (line[0] == 'q') {
+    } else if (word[0] == 'q') {
       analyze_mode_active = 0;
       ExitProgram(0);
     } else if (const Move move = MoveOfLine(line)) {

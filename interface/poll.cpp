@@ -134,7 +134,8 @@ void PollInputDuringSearch() {
     }
     TakePendingLine(search_input_line, sizeof search_input_line);
 
-    const char c = line[0];
+    // The one-character commands may stand after blanks, as keywords may.
+    const char c = line[std::strspn(line, " ")];
     if (c == '?' || MatchKeyword("stop", line)) {
       EndPondering();
       AbandonPonderSearch();
