@@ -192,6 +192,19 @@ TEST(SessionBook, AFolderNamedAsTheBookIsAnInvalidBook) {
   EXPECT_EQ(LinesWithPrefix(engine.Run("bkm"), "No book loaded"), std::vector<std::string>{"No book loaded..."});
 }
 
+// A name spelt differently only by case finds the book for ASCII letters
+// alone: "Ö" and "ö" are different letters to the lookup, as the README says.
+TEST(SessionBook, ABookNameDifferingInCaseIsFoundForAsciiLettersOnly) {
+  SessionOptions options;
+  options.files.push_back({"B\xC3\x96ok.vop", AsText(KingsBook())});  // "BÖok.vop" in UTF-8
+  EngineSession engine(options);
+  StartUci(engine);
+  EXPECT_EQ(engine.Run("setoption name OpeningsBook value b\xC3\x96OK.VOP"),
+            std::vector<std::string>{"1 nodes in openings book"});
+  EXPECT_EQ(engine.Run("setoption name OpeningsBook value B\xC3\xB6ok.vop"),
+            std::vector<std::string>{"Error opening \"B\xC3\xB6ok.vop\"!"});
+}
+
 // "bkm" lists a damaged entry, whose square bytes lie off the board, as
 // damaged (not as made-up squares such as "aJa9"); it is never played.
 TEST(SessionBook, BkmShowsADamagedEntryAsDamaged) {
