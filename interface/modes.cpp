@@ -188,10 +188,10 @@ void RunAnalyzeMode() {
     // Between searches: the search was stopped or had nothing to search.
     if (ReadInputLine(command_line, COMMAND_LINE_SIZE) < 0) break;
     const char* line = command_line;
-    // Commands may stand after blanks, as at the top level; a typed move
-    // begins its line, as there.
+    // The words may stand after blanks, as during the search; ".", "q" and
+    // a typed move begin their line, as there.
     const char* word = line + std::strspn(line, " ");
-    if (word[0] == '.') {
+    if (line[0] == '.') {
       std::printf("stat01: 0 0 0 0 0\n");
       std::fflush(stdout);
     } else if (BeginsWith(word, "exit")) {
@@ -204,7 +204,7 @@ void RunAnalyzeMode() {
       // Answered here too: a front end waits for it, and the analysis that
       // stopped before it (a "stop" or "?") would otherwise swallow it.
       AnswerIsready();
-    } else if (word[0] == 'q') {
+    } else if (line[0] == 'q') {
       analyze_mode_active = 0;
       ExitProgram(0);
     } else if (const Move move = MoveOfLine(line)) {

@@ -134,8 +134,7 @@ void PollInputDuringSearch() {
     }
     TakePendingLine(search_input_line, sizeof search_input_line);
 
-    // The one-character commands may stand after blanks, as keywords may.
-    const char c = line[std::strspn(line, " ")];
+    const char c = line[0];
     if (c == '?' || MatchKeyword("stop", line)) {
       EndPondering();
       AbandonPonderSearch();

@@ -242,8 +242,8 @@ TEST(SessionInput, TabsSeparateXboardTokens) {
   EXPECT_EQ(engine.WaitExit().code, 0);
 }
 
-// During a search without a clock, which only a command ends, "?" and
-// "quit" are read by their first character.
+// During a search without a clock, which only a command ends. "?" and
+// "quit" are read by their first character, so a tab may only follow them.
 TEST(SessionInput, TabsAroundTheLinesReadDuringAnXboardSearch) {
   EngineSession engine;
   ASSERT_TRUE(Ready(engine));
@@ -251,14 +251,16 @@ TEST(SessionInput, TabsAroundTheLinesReadDuringAnXboardSearch) {
   const char* const kThinking = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ .*";
   ASSERT_TRUE(engine.Send("go"));
   ASSERT_TRUE(engine.WaitForRegex(kThinking).matched) << engine.TranscriptText();
-  ASSERT_TRUE(engine.Send("\t?\t"));
+  ASSERT_TRUE(engine.Send("\tisready\t"));
+  ASSERT_TRUE(engine.WaitForLine("readyok", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("?\t"));
   const WaitResult moved = engine.WaitForPrefix("move ", 5000);
   ASSERT_TRUE(moved.matched) << engine.TranscriptText();
   EXPECT_TRUE(IsLegalIn("startpos", {}, Split(moved.match())[1])) << moved.match();
   ASSERT_TRUE(engine.Send("force"));
   ASSERT_TRUE(engine.Send("go"));
   ASSERT_TRUE(engine.WaitForRegex(kThinking).matched) << engine.TranscriptText();
-  ASSERT_TRUE(engine.Send("\tquit"));
+  ASSERT_TRUE(engine.Send("quit\t"));
   const ExitResult exit = engine.WaitExit(5000);
   EXPECT_TRUE(exit.exited && exit.code == 0) << engine.TranscriptText();
 }
@@ -272,21 +274,29 @@ TEST(SessionInput, TabsInTheEditAndAnalyzeModes) {
   ASSERT_TRUE(engine.SendRaw("edit\n#\tKe1\tRh1\t\tc\tKe8\t.\n"));
   EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("4k3/8/8/8/8/8/8/4K2R w - - 0 1")));
 
+  // During the analysis.
   ASSERT_TRUE(engine.Send("analyze"));
   ASSERT_TRUE(engine.WaitForRegex("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ .*").matched) << engine.TranscriptText();
-  ASSERT_TRUE(engine.Send("\t."));
+  ASSERT_TRUE(engine.Send(".\t"));
   ASSERT_TRUE(engine.WaitForPrefix("stat01: ", 5000).matched) << engine.TranscriptText();
   ASSERT_TRUE(engine.Send("\tisready\t"));
   ASSERT_TRUE(engine.WaitForLine("readyok", 5000).matched) << engine.TranscriptText();
-  // Between searches: after "?" the loop waits for a line.
-  ASSERT_TRUE(engine.Send("\tnew"));
-  ASSERT_TRUE(engine.Send("\t?"));
-  ASSERT_TRUE(engine.Send("\t."));
-  ASSERT_TRUE(engine.WaitForLine("stat01: 0 0 0 0 0", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("\texit\t"));
+  const std::vector<std::string> board = engine.Run("brd");
+  ASSERT_GE(board.size(), 8u) << Join(board);
+  EXPECT_EQ(Join(std::vector<std::string>(board.end() - 8, board.end())),
+            Join(Diagram("4k3/8/8/8/8/8/8/4K2R w - - 0 1")));
+
+  // Between searches: in a stalemate every search ends at once, and the
+  // loop reads the lines.
+  EXPECT_EQ(Join(engine.Run("loadfen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1")), "");
+  ASSERT_TRUE(engine.Send("analyze"));
   ASSERT_TRUE(engine.Send("\tisready"));
   ASSERT_TRUE(engine.WaitForLine("readyok", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send(".\t"));
+  ASSERT_TRUE(engine.WaitForLine("stat01: 0 0 0 0 0", 5000).matched) << engine.TranscriptText();
   ASSERT_TRUE(engine.Send("\texit\t"));
-  EXPECT_EQ(LinesWithPrefix(engine.Run("mvd"), "castling flags"), std::vector<std::string>{"castling flags = 15"});
+  EXPECT_EQ(LinesWithPrefix(engine.Run("mvd"), "castling flags"), std::vector<std::string>{"castling flags = 0"});
 }
 
 // Line ends fall anywhere among the reads: every line is handled once.
