@@ -55,7 +55,13 @@ Positions MakePositions(int row, int side, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The calls are counted in a long, 32 bits in the 32-bit build.
+  constexpr double MAX_MILLIONS = 2000;
   const double millions = argc > 1 ? std::atof(argv[1]) : 20;
+  if (!(millions >= 1 && millions <= MAX_MILLIONS)) {
+    std::printf("millions must lie in 1..%.0f\n", MAX_MILLIONS);
+    return 2;
+  }
   InitEnumerationTables();
   const struct {
     const char* signature;

@@ -98,6 +98,12 @@ void OpenOpeningBook(const char* name) {
   // and a book that cannot be written is refused like a missing one. Another
   // engine in the folder may learn into the same book.
   book_file = OpenSharedFile(name, "rb+");
+  // A folder cannot be opened for writing at all: like a FIFO or a device
+  // it holds no book, which is not what "Error opening" tells.
+  if (!book_file && KindOfFile(name) == FILE_OTHER) {
+    RefuseBook("Invalid book format");
+    return;
+  }
   if (!book_file) {
     std::printf("Error opening \"%s\"!\n", name);
     std::fflush(stdout);
@@ -395,6 +401,11 @@ void PrintBookMoves() {
   std::fflush(stdout);
   for (int i = 0; i < list.count; i++) {
     const BookEntry& e = list.entries[i];
+    // Squares off the board would show as made-up ones ("aJa9").
+    if (e.from > 63 || e.to > 63) {
+      std::printf("damaged entry (square bytes %d and %d), never played\n", e.from, e.to);
+      continue;
+    }
     std::printf("%c%c%c%c ", 'a' + e.from % 8, '1' + e.from / 8, 'a' + e.to % 8, '1' + e.to / 8);
     if (book_version0) {
       std::printf("%d\n", e.value);

@@ -8,7 +8,8 @@
 (console, xboard, UCI) with random and extreme arguments, broken FENs, long
 and binary lines, searches interleaved with the lines a front end sends
 during them and dialect switches, and byte mutations of the sessions it
-generated. Each session runs in a fresh working directory. A session fails
+generated; some sessions end their lines with CR LF, some separate tokens
+by tabs. Each session runs in a fresh working directory. A session fails
 on a crash or a sanitizer report, on no "readyok" for an "isready" while the
 engine is not in a blocking command, on an exit status other than 0 after
 "quit", on a missing or repeated answer to a search, on an illegal move or
@@ -248,7 +249,8 @@ class Failure(Exception):
 # ("directive", name, argument)).
 
 ANSWER_RE = re.compile(r"^(bestmove|move) (\S+)")
-MOVE_RE = re.compile(rb"^[a-h][1-8][a-h][1-8][qrbn]?\r?$")
+# A typed move begins its line; blanks or tabs may follow it.
+MOVE_RE = re.compile(rb"^[a-h][1-8][a-h][1-8][qrbn]?[ \t]*\r?$")
 REFUSED_RE = re.compile(r"^Illegal move[^:]*: (.*)$")
 
 
@@ -384,10 +386,10 @@ class Judge:
             self._check_alive(engine, quit_sent)
             if step[0] == "line":
                 data = step[1]
-                if re.match(rb"^ *[qQ]", data):
+                if re.match(rb"^[ \t]*[qQ]", data):
                     quit_sent = True
                 if strict and self.position is not None and MOVE_RE.match(data):
-                    text = data.decode("ascii").rstrip("\r")
+                    text = data.decode("ascii").rstrip(" \t\r")
                     if text in (self._legal(self.position) or []):
                         legal_typed.add(text)
                     else:
@@ -526,7 +528,7 @@ class Generator:
                             "TranspositionSize", "PawnHashSize", "EGTBCacheSize", "UseEGTB", "EGTBPath",
                             "UseBookLearning", "Learning"])
             value = r.choice(EXTREME_NUMBERS + ["on", "off", "discover", "kill", "x" * 300])
-            lines.append(key + r.choice([" = ", "=", " ", "\t"]) + value)
+            lines.append(key + r.choice([" = ", "=", " ", "\t", "\t=\t"]) + value)
         return "\r\n".join(lines) + "\n"
 
     def files(self):
@@ -562,10 +564,26 @@ class Generator:
 
     def session(self, judge):
         """Yields the steps of one session; judge.position is read between them."""
-        # Some front ends end their lines with CR LF.
+        # Some front ends end their lines with CR LF, some separate tokens
+        # by tabs.
         line_end = b"\r" if self.r.random() < 0.15 else b""
+        tabs = self.r.random() < 0.15
         for step in self.session_lines(judge):
-            yield ("line", step[1] + line_end) if step[0] == "line" else step
+            if step[0] == "line":
+                yield ("line", (self.with_tabs(step[1]) if tabs else step[1]) + line_end)
+            else:
+                yield step
+
+    def with_tabs(self, data):
+        """The line with some of its blanks as tabs, and perhaps a tab at
+        either end (never before a typed move, which begins its line)."""
+        r = self.r
+        out = bytes(0x09 if c == 0x20 and r.random() < 0.5 else c for c in data)
+        if r.random() < 0.2 and not MOVE_RE.match(data):
+            out = b"\t" + out
+        if r.random() < 0.2:
+            out += b"\t"
+        return out
 
     def session_lines(self, judge):
         r = self.r
@@ -872,7 +890,7 @@ MARKS = ("known", "unknown")
 # Lines that set up a whole position: the moves typed after one in the same
 # turn, and the position mark that follows, do not build on the position
 # before the turn.
-SETUP_RE = re.compile(rb"^(new|loadfen |position (startpos|fen ))")
+SETUP_RE = re.compile(rb"^[ \t]*(new|loadfen[ \t]|position[ \t]+(startpos|fen[ \t]))")
 
 
 def split_turns(steps):

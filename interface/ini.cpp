@@ -105,9 +105,10 @@ const char* const kKeys[KEY_COUNT] = {
     "BookLearningMode",    "UseLearningData",   "UseBookWeights",  "LogLearningIntoFile"};
 
 void HandleLine(int line_number, char* line) {
-  // The line ends at its first control or non-ASCII byte (tab, CR, LF, a
-  // high-bit byte).
+  // A tab is a blank, as on the command input; the line ends at its first
+  // other control or non-ASCII byte (CR, LF, a high-bit byte).
   for (char* p = line; *p; p++) {
+    if (*p == '\t') *p = ' ';
     const uint8_t c = uint8_t(*p);
     if (c < 32 || c > 127) {
       *p = '\0';

@@ -30,7 +30,11 @@ void AppendChunk(const char* bytes, int count) {
   }
   for (int i = start; i < count; i++) {
     // A NUL would end the buffered text early and hide what follows it.
-    if (bytes[i] != '\0') pending_input[pending_length++] = bytes[i];
+    if (bytes[i] == '\0') continue;
+    // Any white space may separate tokens: a tab is stored as a blank, so
+    // that every reader of the input (lines, the peek during a search, the
+    // edit mode's characters) sees one kind of separator.
+    pending_input[pending_length++] = bytes[i] == '\t' ? ' ' : bytes[i];
   }
   pending_input[pending_length] = '\0';
 }

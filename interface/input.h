@@ -20,7 +20,8 @@ constexpr int PENDING_INPUT_SIZE = MAX_INPUT_LINE + 2;
 constexpr int INPUT_CHUNK_SIZE = 4096;
 
 // Read but not yet taken: complete lines, then perhaps the start of one.
-// NUL-terminated; the bytes behind the NUL are always zero.
+// NUL-terminated; the bytes behind the NUL are always zero. NUL bytes read
+// are dropped and tabs are stored as blanks.
 extern char pending_input[PENDING_INPUT_SIZE];
 
 // Appends one read of standard input to pending_input: 1 when input was

@@ -189,16 +189,19 @@ void RunAnalyzeMode() {
     // Between searches: the search was stopped or had nothing to search.
     if (ReadInputLine(command_line, COMMAND_LINE_SIZE) < 0) break;
     const char* line = command_line;
+    // The words may stand after blanks, as during the search; ".", "q" and
+    // a typed move begin their line, as there.
+    const char* word = line + std::strspn(line, " ");
     if (line[0] == '.') {
       std::printf("stat01: 0 0 0 0 0\n");
       std::fflush(stdout);
-    } else if (BeginsWith(line, "exit")) {
+    } else if (BeginsWith(word, "exit")) {
       break;
-    } else if (BeginsWith(line, "new")) {
+    } else if (BeginsWith(word, "new")) {
       NewGame();
-    } else if (BeginsWith(line, "undo")) {
+    } else if (BeginsWith(word, "undo")) {
       if (CanTakeBack()) UnmakeMove();
-    } else if (BeginsWith(line, "isready")) {
+    } else if (BeginsWith(word, "isready")) {
       // Answered here too: a front end waits for it, and the analysis that
       // stopped before it (a "stop" or "?") would otherwise swallow it.
       AnswerIsready();

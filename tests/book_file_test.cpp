@@ -263,9 +263,9 @@ TEST_F(BookFileTest, BrokenFilesAreRefusedAndCloseThePreviousBook) {
   const std::string missing = (dir_ / "missing.vop").string();
   EXPECT_EQ(Open(missing), "Error opening \"" + missing + "\"!\n");
   ExpectNoBook();
-  // A directory of the name cannot be opened for update either.
+  // A directory of the name is no book, as a FIFO or a device is not.
   fs::create_directories(dir_ / "dir.vop");
-  EXPECT_EQ(Open((dir_ / "dir.vop").string()), "Error opening \"" + (dir_ / "dir.vop").string() + "\"!\n");
+  EXPECT_EQ(Open((dir_ / "dir.vop").string()), invalid);
   ExpectNoBook();
 }
 

@@ -57,7 +57,7 @@ TEST_F(InputTest, LineSplitAcrossReadsIsHandedOutOnceComplete) {
   EXPECT_EQ(NextLine(), "stop");
 }
 
-TEST_F(InputTest, CarriageReturnsAndNulBytes) {
+TEST_F(InputTest, CarriageReturnsTabsAndNulBytes) {
   struct Case {
     std::string sent;
     std::string line;
@@ -66,6 +66,9 @@ TEST_F(InputTest, CarriageReturnsAndNulBytes) {
       {"a\rb\rc\n", "a b\rc"},  // only the first becomes a blank
       {"\r\n", " "},
       {std::string("is\0ready\n", 9), "isready"},
+      // Tabs are blanks, wherever they stand.
+      {"\tgo\tdepth\t3\t\r\n", " go depth 3  "},
+      {"\t\n", " "},
   };
   for (const Case& c : cases) {
     Send(c.sent);

@@ -169,6 +169,79 @@ TEST(SessionBook, TheEngineSearchesWhereTheBookMayNotAnswer) {
   Go(engine, {"stop"});
 }
 
+// A folder is no book, as a FIFO or a device is not: named at start-up, in
+// the ini file or by the UCI option, it is refused as an invalid book (it
+// once got "Error opening", which tells of a book that is missing or
+// cannot be written).
+TEST(SessionBook, AFolderNamedAsTheBookIsAnInvalidBook) {
+  SessionOptions options;
+  options.special_files.push_back({SpecialFile::FOLDER, "Book.vop", ""});
+  options.special_files.push_back({SpecialFile::FOLDER, "books/Mine.vop", ""});
+  options.files.push_back({"Dravelnor.ini", "OpeningsBook = books\\Mine.vop\n"});
+  EngineSession engine(options);
+  ASSERT_TRUE(engine.started()) << engine.error();
+  const WaitResult start = engine.Sync();
+  ASSERT_TRUE(start.matched) << engine.TranscriptText();
+  // The ini file's book, then the default one.
+  EXPECT_EQ(LinesWithPrefix(start.before(), "Invalid book format").size(), 2u) << Join(start.before());
+  EXPECT_TRUE(LinesWithPrefix(start.before(), "Error opening").empty()) << Join(start.before());
+  EXPECT_EQ(Join(engine.Run("uci")).find("Error"), std::string::npos);
+  EXPECT_EQ(engine.Run("setoption name OpeningsBook value books/Mine.vop"),
+            std::vector<std::string>{"Invalid book format"});
+  EXPECT_EQ(engine.Run("setoption name OpeningsBook value Book.vop"), std::vector<std::string>{"Invalid book format"});
+  EXPECT_EQ(LinesWithPrefix(engine.Run("bkm"), "No book loaded"), std::vector<std::string>{"No book loaded..."});
+}
+
+// A name spelt differently only by case finds the book for ASCII letters
+// alone: "Ö" and "ö" are different letters to the lookup, as the README says.
+TEST(SessionBook, ABookNameDifferingInCaseIsFoundForAsciiLettersOnly) {
+  SessionOptions options;
+  options.files.push_back({"B\xC3\x96ok.vop", AsText(KingsBook())});  // "BÖok.vop" in UTF-8
+  EngineSession engine(options);
+  StartUci(engine);
+  EXPECT_EQ(engine.Run("setoption name OpeningsBook value b\xC3\x96OK.VOP"),
+            std::vector<std::string>{"1 nodes in openings book"});
+  EXPECT_EQ(engine.Run("setoption name OpeningsBook value B\xC3\xB6ok.vop"),
+            std::vector<std::string>{"Error opening \"B\xC3\xB6ok.vop\"!"});
+}
+
+// "bkm" lists a damaged entry, whose square bytes lie off the board, as
+// damaged (not as made-up squares such as "aJa9"); it is never played.
+TEST(SessionBook, BkmShowsADamagedEntryAsDamaged) {
+  struct Case {
+    int32_t version;
+    uint16_t values[3];  // stats (version 1) or weights (version 0)
+    const char* sound_line;
+  } cases[] = {
+      {1, {Stats(3, 1), Stats(1, 1), Stats(2, 0)}, "e1d1 75% (not less than 2 game(s))"},
+      {0, {7, 5, 9}, "e1d1 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    bw::Node node = bw::NodeOf(kKings, {{"e1d1", c.values[0]}});
+    node.moves.push_back({200, 64, c.values[1]});
+    node.moves.push_back({255, 255, c.values[2]});
+    EngineSession engine(WithBook(bw::BuildBook({node}, c.version)));
+    StartUci(engine);
+    ASSERT_TRUE(engine.Send(std::string("position fen ") + kKings));
+    std::vector<std::string> out = engine.Run("bkm");
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(StartsWith(out[0], "Current nhash1 = ")) << out[0];
+    out.erase(out.begin());
+    const std::vector<std::string> expected = {
+        "3 moves from current pos in book:",
+        c.sound_line,
+        "damaged entry (square bytes 200 and 64), never played",
+        "damaged entry (square bytes 255 and 255), never played",
+    };
+    EXPECT_EQ(Join(out), Join(expected));
+    // The sound entry is the book's answer.
+    std::vector<std::string> before;
+    EXPECT_EQ(Go(engine, {"go depth 3"}, &before), "e1d1");
+    EXPECT_FALSE(Searched(before)) << Join(before);
+  }
+}
+
 TEST(SessionBook, VarietyOfPlayWidensTheChoice) {
   // Scores 250 and 750: at variety 10 only the second is a candidate, at 100
   // both are, drawn anew for every search.

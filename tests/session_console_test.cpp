@@ -340,7 +340,7 @@ TEST(SessionConsole, HelpWaitsForEnterBetweenItsPages) {
       "remove .................... Un-makes last moves of each side",
       "sd <d> .................... Sets max search depth to <d>",
       "st <t> .................... Sets max search time to <t>",
-      "time <t> .................. Sets remaining game time in milliseconds to <t>",
+      "time <t> .................. Sets remaining game time in centiseconds to <t>",
       "uci ....................... UCI mode",
       "undo ...................... Un-makes last move of one side",
       "white ..................... Sets white to move and engine side to black",

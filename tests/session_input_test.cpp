@@ -1,6 +1,6 @@
 // Hostile and unusual input: overlong lines, lines of thousands of tokens,
-// CRLF line ends, lines split over many writes or packed into one, bytes of
-// any value, and move lists longer than a game can be.
+// CRLF line ends, tabs between tokens, lines split over many writes or packed
+// into one, bytes of any value, and move lists longer than a game can be.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -156,6 +156,147 @@ TEST(SessionInput, CrlfXboardGoKeepsTheClock) {
   const WaitResult answer = engine.WaitForPrefix("move ", 10000);
   ASSERT_TRUE(answer.matched) << engine.TranscriptText();
   EXPECT_TRUE(IsLegalIn("startpos", {}, Split(answer.match())[1])) << answer.match();
+}
+
+// A tab separates tokens as a blank does (UCI allows any white space between
+// tokens), and one at either end of a line is dropped as a blank is: the
+// lines below once went unanswered, were ignored or lost their last moves.
+TEST(SessionInput, TabsSeparateUciTokens) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(engine.Send("uci"));
+  ASSERT_TRUE(engine.WaitForLine("uciok").matched) << engine.TranscriptText();
+  for (const char* line : {"\tisready", "isready\t\t"}) {
+    ASSERT_TRUE(engine.Send(line));
+    EXPECT_EQ(engine.ReadLine(5000).value_or("<nothing>"), "readyok") << testing::PrintToString(line);
+  }
+  const std::string kings = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+  struct Case {
+    std::string line;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"position\tstartpos\tmoves\te2e4", {}},
+      {"brd", Diagram(FenAfter("startpos", {"e2e4"}))},
+      {"position startpos moves e2e4\te7e5 g1f3", {}},
+      {"brd", Diagram(FenAfter("startpos", {"e2e4", "e7e5", "g1f3"}))},
+      {"position\tfen\t4k3/8/8/8/8/8/4P3/4K3\tw\t-\t-\t0\t1\tmoves\te2e4\t", {}},
+      {"brd", Diagram(FenAfter(kings, {"e2e4"}))},
+      {"setoption\tname\tDefensivity\tvalue\t33", {}},
+      {"setoption name OpeningsBook value\tnone.vop\t", {"Error opening \"none.vop\"!"}},
+      {"position startpos", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    ASSERT_TRUE(engine.Send(c.line));
+    EXPECT_EQ(Join(engine.Sync().before()), Join(c.expected));
+  }
+  ASSERT_TRUE(engine.Send("\tuci\t"));
+  const WaitResult again = engine.WaitForLine("uciok", 5000);
+  EXPECT_EQ(LinesWithPrefix(again.lines, "option name Defensivity"),
+            std::vector<std::string>{"option name Defensivity type spin min 0 max 300 default 33"});
+
+  // A limited search ends by its limit (it once searched without end).
+  ASSERT_TRUE(engine.Send("go\tdepth\t3"));
+  const WaitResult limited = engine.WaitForPrefix("bestmove ", 10000);
+  ASSERT_TRUE(limited.matched) << engine.TranscriptText();
+  EXPECT_TRUE(IsLegalIn("startpos", {}, Split(limited.match())[1])) << limited.match();
+
+  // The lines a front end sends during a search.
+  ASSERT_TRUE(engine.Send("go\tinfinite"));
+  ASSERT_TRUE(engine.WaitForPrefix("info depth").matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("\tisready\t"));
+  ASSERT_TRUE(engine.WaitForLine("readyok", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("\tstop\t"));
+  ASSERT_TRUE(engine.WaitForPrefix("bestmove ", 5000).matched) << engine.TranscriptText();
+  // The engine played its answer on its own board.
+  ASSERT_TRUE(engine.Send("position startpos"));
+  ASSERT_TRUE(engine.Send("go\tponder\twtime\t2000\tbtime\t2000"));
+  ASSERT_TRUE(engine.WaitForPrefix("info depth").matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("\tponderhit\t"));
+  const WaitResult pondered = engine.WaitForPrefix("bestmove ", 10000);
+  ASSERT_TRUE(pondered.matched) << engine.TranscriptText();
+  EXPECT_TRUE(IsLegalIn("startpos", {}, Split(pondered.match())[1])) << pondered.match();
+}
+
+// The same in xboard and console lines.
+TEST(SessionInput, TabsSeparateXboardTokens) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const char* line : {"\txboard", "new\t", "\teasy"}) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  // The clock that "time" sets bounds the search (without it the engine
+  // thought for ever).
+  for (const char* line : {"level\t40\t0:05\t2", "time\t300\t", "otim\t300", "\tgo"}) ASSERT_TRUE(engine.Send(line));
+  const WaitResult first = engine.WaitForPrefix("move ", 10000);
+  ASSERT_TRUE(first.matched) << engine.TranscriptText();
+  const std::vector<std::string> game = {Split(first.match())[1]};
+  ASSERT_TRUE(IsLegalIn("startpos", {}, game[0])) << first.match();
+  // A typed move with a tab behind it is played and answered.
+  ASSERT_TRUE(engine.Send("a7a6\t"));
+  const WaitResult second = engine.WaitForPrefix("move ", 10000);
+  ASSERT_TRUE(second.matched) << engine.TranscriptText();
+  EXPECT_TRUE(LinesWithPrefix(second.before(), "Illegal").empty()) << Join(second.before());
+  EXPECT_TRUE(IsLegalIn("startpos", {game[0], "a7a6"}, Split(second.match())[1])) << second.match();
+
+  ASSERT_TRUE(engine.Send("quit"));
+  EXPECT_EQ(engine.WaitExit().code, 0);
+}
+
+// During a search without a clock, which only a command ends. "?" and
+// "quit" are read by their first character, so a tab may only follow them.
+TEST(SessionInput, TabsAroundTheLinesReadDuringAnXboardSearch) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const char* line : {"xboard", "new", "easy", "post"}) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  const char* const kThinking = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ .*";
+  ASSERT_TRUE(engine.Send("go"));
+  ASSERT_TRUE(engine.WaitForRegex(kThinking).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("\tisready\t"));
+  ASSERT_TRUE(engine.WaitForLine("readyok", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("?\t"));
+  const WaitResult moved = engine.WaitForPrefix("move ", 5000);
+  ASSERT_TRUE(moved.matched) << engine.TranscriptText();
+  EXPECT_TRUE(IsLegalIn("startpos", {}, Split(moved.match())[1])) << moved.match();
+  ASSERT_TRUE(engine.Send("force"));
+  ASSERT_TRUE(engine.Send("go"));
+  ASSERT_TRUE(engine.WaitForRegex(kThinking).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("quit\t"));
+  const ExitResult exit = engine.WaitExit(5000);
+  EXPECT_TRUE(exit.exited && exit.code == 0) << engine.TranscriptText();
+}
+
+// The edit mode's piece list and the analyze mode's lines, during and
+// between its searches.
+TEST(SessionInput, TabsInTheEditAndAnalyzeModes) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const char* line : {"xboard", "new", "easy", "post"}) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  ASSERT_TRUE(engine.SendRaw("edit\n#\tKe1\tRh1\t\tc\tKe8\t.\n"));
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("4k3/8/8/8/8/8/8/4K2R w - - 0 1")));
+
+  // During the analysis.
+  ASSERT_TRUE(engine.Send("analyze"));
+  ASSERT_TRUE(engine.WaitForRegex("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ .*").matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send(".\t"));
+  ASSERT_TRUE(engine.WaitForPrefix("stat01: ", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("\tisready\t"));
+  ASSERT_TRUE(engine.WaitForLine("readyok", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("\texit\t"));
+  const std::vector<std::string> board = engine.Run("brd");
+  ASSERT_GE(board.size(), 8u) << Join(board);
+  EXPECT_EQ(Join(std::vector<std::string>(board.end() - 8, board.end())),
+            Join(Diagram("4k3/8/8/8/8/8/8/4K2R w - - 0 1")));
+
+  // Between searches: in a stalemate every search ends at once, and the
+  // loop reads the lines.
+  EXPECT_EQ(Join(engine.Run("loadfen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1")), "");
+  ASSERT_TRUE(engine.Send("analyze"));
+  ASSERT_TRUE(engine.Send("\tisready"));
+  ASSERT_TRUE(engine.WaitForLine("readyok", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send(".\t"));
+  ASSERT_TRUE(engine.WaitForLine("stat01: 0 0 0 0 0", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("\texit\t"));
+  EXPECT_EQ(LinesWithPrefix(engine.Run("mvd"), "castling flags"), std::vector<std::string>{"castling flags = 0"});
 }
 
 // Line ends fall anywhere among the reads: every line is handled once.

@@ -159,6 +159,15 @@ const IniCase kIniCases[] = {
      {{"EGTBHashSize = ", "EGTBHashSize = 134217728 bytes"},
       {"ResignValue = ", "ResignValue = 0"},
       {"ResignTimes = ", "ResignTimes = 5"}}},
+    // A tab reads as a blank, as on the command input.
+    {"TabsAroundTheEquals",
+     "Aggressivity\t=\t150\t\nResignTimes\t7\r\n\tUseEGTB =\toff\nEGTBPath\t=\td:\\a,\te:\\b\n",
+     {},
+     {{"Aggressivity = ", "Aggressivity = 150 (75)%"},
+      {"ResignTimes = ", "ResignTimes = 7"},
+      {"UseEGTB = ", "UseEGTB = off"},
+      {"EGTB path = ", "EGTB path = \"d:\\a, e:\\b\""},
+      {"No EGTB files found", ""}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionIni, testing::ValuesIn(kIniCases),
