@@ -194,7 +194,7 @@ TEST(SessionInput, TabsSeparateUciTokens) {
   ASSERT_TRUE(engine.Send("\tuci\t"));
   const WaitResult again = engine.WaitForLine("uciok", 5000);
   EXPECT_EQ(LinesWithPrefix(again.lines, "option name Defensivity"),
-            std::vector<std::string>{"option name Defensivity type spin min 0 max 300 default 33"});
+            std::vector<std::string>{"option name Defensivity type spin default 33 min 0 max 300"});
 
   // A limited search ends by its limit (it once searched without end).
   ASSERT_TRUE(engine.Send("go\tdepth\t3"));
