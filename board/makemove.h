@@ -16,9 +16,9 @@ extern const uint8_t castle_mask[64];
 // fields are first stored in the record at game_ply; save may be 0 only when
 // an earlier move from this same position was made with save 1 and unmade.
 // Move 0 passes the turn (a front end's change of the side to move): its
-// record ends every walk back through the history (en passant, repetition,
-// take-backs stop there as their rules say) and the fifty-move count starts
-// afresh, as the plies before it alternate the other way.
+// record gives no en passant right and ends the repetition walks, and the
+// fifty-move count starts afresh, as the plies before it alternate the other
+// way. Take-backs stop at it only where the caller moves setup_ply up to it.
 void MakeMove(Move move, int save);
 // Takes back the move of the last record.
 void UnmakeMove();

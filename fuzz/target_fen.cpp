@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The clock is capped and the history starts at the position, whatever it said.
   FuzzCheck(thread_board.FiftyCount >= 0 && thread_board.FiftyCount <= MAX_SET_UP_FIFTY_COUNT,
             "an accepted FEN gave a fifty-move count out of range");
-  FuzzCheck(game_ply == setup_ply && !CanTakeBack(), "an accepted FEN left a game history to take back");
+  FuzzCheck(!CanTakeBack(), "an accepted FEN left a game history to take back");
   // The search would capture the king of a side left in check.
   const int side = int(thread_board.SideToMove);
   FuzzCheck(!IsSquareAttacked(side, int(thread_board.KingSquare[side ^ 1])),
