@@ -63,7 +63,7 @@ void NewGame() {
   thread_board.SideToMove = WHITE;
   thread_board.Castling = 15;
 
-  max_depth = 998;
+  max_depth = NO_DEPTH_LIMIT;
   fixed_move_time = 0;
   mate_goal = 0;
   engine_side = BLACK;

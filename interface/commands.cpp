@@ -420,7 +420,7 @@ int Fritz(int) {
 }
 int Xboard(int) {
   node_limit = 0;
-  max_depth = 998;
+  max_depth = NO_DEPTH_LIMIT;
   moves_to_go = 0;
   fixed_move_time = 0;
   mate_goal = 0;

@@ -39,11 +39,32 @@ void AppendChunk(const char* bytes, int count) {
   pending_input[pending_length] = '\0';
 }
 
-void ReportOverlongLine() {
+void ReportOverlongLine(const char* line) {
   constexpr int SHOWN = 40;
   std::printf("%sLine too long (over %d characters), ignored: %.*s...\n", uci_mode ? "info string " : "",
-              MAX_INPUT_LINE, SHOWN, pending_input);
+              MAX_INPUT_LINE, SHOWN, line);
   std::fflush(stdout);
+}
+
+// Nothing more can come: text after the last line end is one more line, as
+// if its '\n' had arrived (a script's printf often leaves the last one
+// out). 1 when that made a line. Input is read only into free room, so the
+// line end fits unless the line is longer than any line may be: then it is
+// refused as any other. Part of a refused overlong line stays dropped.
+int CloseInput() {
+  input_closed = 1;
+  const int pending_length = PendingLength();
+  if (dropping_line || pending_length == 0 || pending_input[pending_length - 1] == '\n') return 0;
+  if (pending_length > MAX_INPUT_LINE) {
+    int start = pending_length;
+    while (start > 0 && pending_input[start - 1] != '\n') start--;
+    ReportOverlongLine(pending_input + start);
+    std::memset(pending_input + start, 0, size_t(pending_length - start));
+    return 0;
+  }
+  pending_input[pending_length] = '\n';
+  pending_input[pending_length + 1] = '\0';
+  return 1;
 }
 
 }  // namespace
@@ -56,7 +77,7 @@ int ReadInputChunk() {
     // Full without a line end: the line cannot be handed out. Cutting it
     // would run a different command (a shorter move list, say), so none of
     // it runs, and the front end is told.
-    ReportOverlongLine();
+    ReportOverlongLine(pending_input);
     std::memset(pending_input, 0, size_t(pending_length));
     pending_length = 0;
     dropping_line = 1;
@@ -65,8 +86,8 @@ int ReadInputChunk() {
   if (room > INPUT_CHUNK_SIZE) room = INPUT_CHUNK_SIZE;
   const int count = ReadStdin(input_chunk, room);
   if (count <= 0) {
-    input_closed = 1;
-    return 0;
+    // The last line, if the end of input cut it, counts as read now.
+    return CloseInput();
   }
   AppendChunk(input_chunk, count);
   return 1;
@@ -77,7 +98,7 @@ int InputAvailable() {
   if (input_closed) return 1;
   const int state = StdinReadable();
   // Nothing is left and nothing can come: the waiting loops may end now.
-  if (state == STDIN_ENDED) input_closed = 1;
+  if (state == STDIN_ENDED) CloseInput();
   return state != STDIN_EMPTY;
 }
 
@@ -97,6 +118,16 @@ int TakePendingLine(char* line, int size) {
   // Keep the bytes behind the NUL zero: stale line ends must not be found.
   std::memset(pending_input + rest + 1, 0, size_t(length) + 1);
   return 1;
+}
+
+void ReturnPendingLine(const char* line) {
+  const int length = int(std::strlen(line));
+  const int rest = PendingLength();
+  // Nothing is read between taking a line and returning it: it fits back.
+  if (rest + length + 1 > MAX_INPUT_LINE + 1) return;
+  std::memmove(pending_input + length + 1, pending_input, size_t(rest) + 1);
+  std::memcpy(pending_input, line, size_t(length));
+  pending_input[length] = '\n';
 }
 
 int ReadInputLine(char* line, int size) {

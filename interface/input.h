@@ -27,7 +27,9 @@ extern char pending_input[PENDING_INPUT_SIZE];
 // Appends one read of standard input to pending_input: 1 when input was
 // read (even if it all belonged to a refused overlong line) or when the
 // buffer is full of complete lines and nothing was read, 0 at the end of
-// input. A read error counts as the end of input.
+// input. A read error counts as the end of input. At the end, text after
+// the last line end becomes a line of its own (1 is returned for it once),
+// in every dialect and during a search alike.
 int ReadInputChunk();
 // Non-zero when a complete line is buffered or standard input can be read
 // without blocking (the end of input counts as readable). Never blocks.
@@ -36,8 +38,11 @@ int InputAvailable();
 // kept; the whole line is consumed): the '\n' is dropped and the first '\r'
 // becomes a blank. 1 when a line was taken, 0 when none is buffered.
 int TakePendingLine(char* line, int size);
+// Puts a line that TakePendingLine took back in front of the pending input,
+// to be taken again, in its order among the lines after it.
+void ReturnPendingLine(const char* line);
 // Waits for the next complete line and takes it: 1, or -1 when the input
-// ends first (line is then empty). A partial last line is never handed out.
+// ends first (line is then empty).
 int ReadInputLine(char* line, int size);
 // Takes the next single character of the input (the edit mode reads
 // characters, not lines), waiting for input when none is buffered: the

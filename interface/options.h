@@ -8,6 +8,8 @@
 #include "board/board.h"
 
 extern int32_t max_depth;            // iteration limit without a clock
+// max_depth when nothing limits the depth ("sd" or "go depth" set less).
+constexpr int32_t NO_DEPTH_LIMIT = 998;
 extern int32_t fixed_move_time;      // centiseconds per move, 0 = none
 extern int32_t mate_goal;            // moves of "go mate", 0 = none
 extern int32_t force_mode;           // typed moves are only played

@@ -42,10 +42,13 @@ void AbandonPonderSearch() {
 
 // Nothing but input could end this search: no clock, no move time, no node
 // or depth limit, or it waits for "ponderhit" or "stop". A mate goal is no
-// limit: where there is no such mate the search never ends by itself.
+// limit: where there is no such mate the search never ends by itself. The
+// depth limit is the search's own (the tools search two plies whatever "sd"
+// says) or the one "sd" or "go depth" set.
 int OnlyInputEndsSearch() {
   if (pondering_now || go_ponder || SearchIsInfinite() || analyze_mode_active) return 1;
-  return time_left == -1 && fixed_move_time == 0 && node_limit == 0 && max_depth >= 998;
+  const int depth_limited = depth_limit < NO_DEPTH_LIMIT || max_depth < NO_DEPTH_LIMIT;
+  return time_left == -1 && fixed_move_time == 0 && node_limit == 0 && !depth_limited;
 }
 
 void PrintStatusLine() {
@@ -108,18 +111,18 @@ void PollInputDuringSearch() {
     const char* end = std::strchr(pending_input, '\n');
     if (!end) {
       if (!InputAvailable()) return;
-      if (!ReadInputChunk()) {
+      const int read = ReadInputChunk();
+      end = std::strchr(pending_input, '\n');
+      if (!end) {
         // The input has ended: a search that only input could end stops
         // now and answers; any other runs to its own limit.
-        if (OnlyInputEndsSearch()) {
+        if (!read && OnlyInputEndsSearch()) {
           EndPondering();
           AbandonPonderSearch();
           StopSearch();
         }
         return;
       }
-      end = std::strchr(pending_input, '\n');
-      if (!end) return;
     }
     const size_t length = size_t(end - pending_input);
     std::memcpy(search_input_line, pending_input, length);

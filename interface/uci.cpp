@@ -145,7 +145,7 @@ void UciGo(int n) {
   mate_goal = 0;
   if (n > 1) {
     moves_to_go = fixed_move_time = own_increment = node_limit = 0;
-    max_depth = 998;
+    max_depth = NO_DEPTH_LIMIT;
     // Without wtime or btime this search has no clock, whatever an earlier
     // "go" left: "go depth 5" after "go infinite" must not wait for "stop".
     time_left = -1;
@@ -169,7 +169,7 @@ void UciGo(int n) {
         moves_to_go = Clamp(ReadDecimal(value), 0, INT32_MAX);
         i++;
       } else if (MatchKeyword("depth", t)) {
-        max_depth = Clamp(ReadDecimal(value), 0, 998);
+        max_depth = Clamp(ReadDecimal(value), 0, NO_DEPTH_LIMIT);
         i++;
       } else if (MatchKeyword("nodes", t)) {
         node_limit = Clamp(ReadDecimal(value), 0, INT32_MAX);

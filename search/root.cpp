@@ -341,11 +341,13 @@ int SearchIsInfinite() {
   if (!uci_mode) return 0;
   if (time_left == INFINITE_CLOCK) return 1;
   // A bare "go": no clock and no limit of any kind.
-  return time_left == -1 && fixed_move_time == 0 && node_limit == 0 && mate_goal == 0 && max_depth >= 998;
+  return time_left == -1 && fixed_move_time == 0 && node_limit == 0 && mate_goal == 0 && max_depth >= NO_DEPTH_LIMIT;
 }
 
 void WaitForInput() {
-  while (!stop_search && (pondering_now || go_ponder || SearchIsInfinite()) && !InputClosed()) {
+  // Lines read before the input ended are still handled, in their order.
+  while (!stop_search && (pondering_now || go_ponder || SearchIsInfinite()) &&
+         (!InputClosed() || std::strchr(pending_input, '\n'))) {
     if (!std::strchr(pending_input, '\n') && !InputAvailable()) {
       // Nothing to read yet: yield the processor instead of spinning.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -423,7 +425,7 @@ int SearchRoot(int max_depth_arg, int use_book) {
   int last_depth = max_depth_arg;
   if (max_depth_arg != 999) {
     start_depth = 0;
-  } else if (max_depth > 0 && max_depth < 998) {
+  } else if (max_depth > 0 && max_depth < NO_DEPTH_LIMIT) {
     last_depth = max_depth;
     if (start_depth > last_depth - 1) start_depth = last_depth - 1 > 0 ? last_depth - 1 : 0;
   }

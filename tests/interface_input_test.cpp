@@ -17,6 +17,11 @@ namespace {
 
 class InputTest : public PipedInputTest {
  protected:
+  // A new pipe and an empty buffer, for the next case of a table.
+  void Reopen() {
+    TearDown();
+    SetUp();
+  }
   // The next line, or "<end>" when the input ended first.
   std::string NextLine() {
     char line[PENDING_INPUT_SIZE];
@@ -124,15 +129,70 @@ TEST_F(InputTest, ShortBufferKeepsTheStartAndConsumesTheWholeLine) {
   EXPECT_EQ(NextLine(), "quit");
 }
 
-TEST_F(InputTest, EndOfInputWithoutFinalNewline) {
+// The end of the input ends the last line: text after the last line end
+// is handed out as a line, once, unless it is too long to be one.
+TEST_F(InputTest, EndOfInputEndsTheLastLine) {
   Send("uci\nquit");
   CloseWriter();
   EXPECT_EQ(NextLine(), "uci");
   EXPECT_EQ(InputClosed(), 0);
-  EXPECT_EQ(NextLine(), "<end>");  // the partial "quit" is never handed out
+  EXPECT_EQ(NextLine(), "quit");
   EXPECT_EQ(InputClosed(), 1);
   EXPECT_EQ(NextLine(), "<end>");
   EXPECT_EQ(ReadInputChunk(), 0);
+}
+
+TEST_F(InputTest, EndOfInputSeenByTheAvailabilityTestEndsTheLastLine) {
+  Send("isready");
+  CloseWriter();
+  EXPECT_EQ(ReadInputChunk(), 1);
+  EXPECT_STREQ(pending_input, "isready");
+  // The test meets the end without reading: the line is complete now.
+  EXPECT_NE(InputAvailable(), 0);
+  EXPECT_EQ(ReadInputChunk(), 0);
+  EXPECT_EQ(InputClosed(), 1);
+  EXPECT_EQ(NextLine(), "isready");
+  EXPECT_EQ(NextLine(), "<end>");
+}
+
+TEST_F(InputTest, LongLastLinesAtTheEndOfInput) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::string longest(size_t(MAX_INPUT_LINE), 'x');
+  const std::string first(size_t(MAX_INPUT_LINE - 20), 'a');
+  const Case cases[] = {
+      {"the longest line, unended", longest, {longest}},
+      {"one character more, refused", longest + "y", {}},
+      {"filling the buffer behind a line", first + "\n" + std::string(20, 'b'), {first, std::string(20, 'b')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reopen();
+    std::thread writer([&] {
+      Send(c.text);
+      CloseWriter();
+    });
+    for (const std::string& line : c.lines) EXPECT_EQ(NextLine(), line);
+    EXPECT_EQ(NextLine(), "<end>");
+    writer.join();
+  }
+}
+
+// A line taken and given back is taken again, before the lines after it.
+TEST_F(InputTest, AReturnedLineComesAgainInItsPlace) {
+  Send("black\nforce\ngo");
+  CloseWriter();
+  EXPECT_EQ(NextLine(), "black");
+  ReturnPendingLine("black");
+  EXPECT_EQ(NextLine(), "black");
+  EXPECT_EQ(NextLine(), "force");
+  EXPECT_EQ(NextLine(), "go");
+  ReturnPendingLine("go");
+  EXPECT_EQ(NextLine(), "go");
+  EXPECT_EQ(NextLine(), "<end>");
 }
 
 TEST_F(InputTest, EndOfInputWhileWaiting) {

@@ -3,6 +3,7 @@
 // into one, bytes of any value, and move lists longer than a game can be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <thread>
@@ -415,6 +416,46 @@ TEST(SessionInput, LongLinesDuringASearch) {
   EXPECT_EQ(LinesWithPrefix(engine.transcript(), "readyok").size(), 3u) << engine.TranscriptText();
   EXPECT_TRUE(engine.Sync().matched);
 }
+
+// The end of the input ends the last line too: text after the last line
+// end is read as a line, by the interpreter of every dialect and by the
+// poll of a running search, as a script's printf leaves it.
+struct UnendedCase {
+  const char* name;
+  const char* input;     // the last line without its line end
+  const char* answer;    // the start of a line that answers the last line
+  const char* before;    // a line that must come before that answer ("": none)
+};
+
+void PrintTo(const UnendedCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionUnendedLastLine : public testing::TestWithParam<UnendedCase> {};
+
+TEST_P(SessionUnendedLastLine, IsReadAsALine) {
+  const UnendedCase& c = GetParam();
+  EngineSession engine;
+  ASSERT_TRUE(engine.started()) << engine.error();
+  ASSERT_TRUE(engine.SendRaw(c.input));
+  engine.CloseInput();
+  const WaitResult answer = engine.WaitForPrefix(c.answer);
+  ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+  if (*c.before) {
+    const std::vector<std::string> before = answer.before();
+    EXPECT_NE(std::find(before.begin(), before.end(), c.before), before.end()) << engine.TranscriptText();
+  }
+  const ExitResult exit = engine.WaitExit();
+  EXPECT_TRUE(exit.exited && exit.code == 0) << engine.TranscriptText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, SessionUnendedLastLine,
+                         testing::Values(UnendedCase{"UciGo", "uci\nposition startpos\ngo depth 3", "bestmove ", ""},
+                                         UnendedCase{"XboardGo", "xboard\nnew\nforce\ngo", "move ", ""},
+                                         UnendedCase{"Console", "perft 2", "total moves = 400 ", ""},
+                                         UnendedCase{"CrLf", "uci\r\nisready\r", "readyok", "uciok"},
+                                         // Read by the poll: answered before the search's move.
+                                         UnendedCase{"DuringASearch", "uci\nposition startpos\ngo depth 7\nisready",
+                                                     "bestmove ", "readyok"}),
+                         [](const testing::TestParamInfo<UnendedCase>& info) { return info.param.name; });
 
 TEST(SessionInput, MoveListLongerThanAGame) {
   EngineSession engine;

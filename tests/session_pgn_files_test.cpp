@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -208,6 +210,40 @@ TEST(SessionPgnFiles, EveryRunHasItsOwnFigure) {
   EXPECT_EQ(Progress(RunScan(engine, "pgneval")), first);
   EXPECT_EQ(Progress(RunScan(engine, "selftest")), first);
   EXPECT_EQ(Progress(RunScan(engine, "pgneval")), first);
+}
+
+// The figure does not depend on how the input is given: closed at once,
+// held open, or after a clock was set. The hit test's two-ply searches end
+// by their depth, never by the end of the input.
+TEST(SessionPgnFiles, TheFigureIsTheSameWhateverTheInput) {
+  std::ifstream in(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/match_games.pgn", std::ios::binary);
+  std::stringstream games;
+  games << in.rdbuf();
+  ASSERT_FALSE(games.str().empty());
+  SessionOptions options;
+  // 112 games of real play: the figure comes after the 100th.
+  options.files.push_back({kPgnevalPlace, Copies(games.str(), 8)});
+  std::vector<std::string> figures;
+  for (const char* input : {"pgneval\n", "time 1000\npgneval\n"}) {
+    SCOPED_TRACE(input);
+    EngineSession engine(options);
+    ASSERT_TRUE(engine.SendRaw(input));
+    engine.CloseInput();
+    const ExitResult exit = engine.WaitExit(120000);
+    ASSERT_TRUE(exit.exited && exit.code == 0) << engine.TranscriptText();
+    const std::vector<std::string> found = Progress(engine.TranscriptText());
+    ASSERT_EQ(found.size(), 1u) << engine.TranscriptText();
+    figures.push_back(found[0]);
+  }
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(engine.Send("pgneval"));
+  ASSERT_TRUE(engine.WaitForPartial("\r", 120000)) << engine.TranscriptText();
+  const std::vector<std::string> found = Progress(engine.partial());
+  ASSERT_EQ(found.size(), 1u) << engine.partial();
+  figures.push_back(found[0]);
+  EXPECT_EQ(figures[0], figures[1]) << "input closed, and closed after \"time\"";
+  EXPECT_EQ(figures[0], figures[2]) << "input closed, and held open";
 }
 
 // A file of exactly 100 or 200 games prints the figure after its last game,
