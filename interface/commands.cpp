@@ -561,6 +561,12 @@ void AnswerIsready() {
   std::fflush(stdout);
 }
 
+int LineSelectsCommand(const char* line) {
+  for (const Keyword& k : keywords)
+    if (k.word ? Selects(k, line) : IsCoordinateMoveText(line) != 0) return 1;
+  return 0;
+}
+
 void ProcessCommand() {
   // A front end that ends its lines with CR LF leaves a blank at the end
   // (the '\r' made one). Counted as an empty last token it would change what

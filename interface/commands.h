@@ -11,6 +11,10 @@ constexpr int COMMAND_LINE_SIZE = PENDING_INPUT_SIZE;
 extern char command_line[COMMAND_LINE_SIZE];
 
 void ProcessCommand();
+// 1 when ProcessCommand would act on the line: it selects a keyword or is a
+// coordinate move. Lines it would ignore (xboard's "computer", "name", an
+// empty line) give 0.
+int LineSelectsCommand(const char* line);
 // "readyok", flushed: the answer to "isready" wherever the line is read
 // (by the interpreter, during a search, between analysis searches).
 void AnswerIsready();

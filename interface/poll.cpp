@@ -222,5 +222,16 @@ void PollInputDuringSearch() {
       HandleTypedMove(line);
       return;
     }
+    // To the front end an engine that ponders is idle: it may send any
+    // command ("black", "edit", "level", "go"). The search on the opponent's
+    // time ends without a reply move, and the interpreter runs the line
+    // then, as it would have with no ponder going on. During the engine's
+    // own search such a line is dropped, as are lines no command takes.
+    if (pondering_now && LineSelectsCommand(line)) {
+      ReturnPendingLine(line);
+      EndPondering();
+      StopSearch();
+      return;
+    }
   }
 }

@@ -518,6 +518,72 @@ TEST(SessionXboard, ForceDuringItsOwnSearchKeepsTheMove) {
   EXPECT_EQ(engine.WaitExit().code, 0) << engine.StandardError();
 }
 
+// xboard with pondering on, as a front end leaves it, after the engine's
+// answer to e2e4: the engine now searches on the predicted reply. The game
+// so far is returned.
+std::vector<std::string> StartPondering(EngineSession& engine) {
+  EXPECT_TRUE(Ready(engine));
+  for (const char* line : {"xboard", "new", "hard", "st 1"}) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  EXPECT_TRUE(engine.Send("e2e4"));
+  const std::string reply = WaitMove(engine);
+  EXPECT_TRUE(engine.WaitForPrefix("Hint: ").matched) << engine.TranscriptText();
+  return {"e2e4", reply};
+}
+
+// The lines that are no thinking lines: a search on the opponent's time
+// prints its first line whenever it starts.
+std::vector<std::string> WithoutThinking(const std::vector<std::string>& lines) {
+  static const std::regex thinking(R"([0-9]+ -?[0-9]+ [0-9]+ [0-9]+( .*)?)");
+  std::vector<std::string> kept;
+  for (const std::string& line : lines)
+    if (!std::regex_match(line, thinking)) kept.push_back(line);
+  return kept;
+}
+
+// To xboard a pondering engine is idle, so it sends whatever it likes: each
+// command the engine serves ends the ponder search and then runs as it
+// would have with no ponder going on.
+TEST(SessionXboardPonder, AColourCommandAndGoAnswerForThatColour) {
+  EngineSession engine;
+  std::vector<std::string> game = StartPondering(engine);
+  ASSERT_EQ(game.size(), 2u);
+  for (const char* line : {"black", "force", "go"}) ASSERT_TRUE(engine.Send(line));
+  // White was to move; the turn passed, so black moves from the same board.
+  std::string fen = FenAfter("startpos", game);
+  const std::vector<std::string> fields = Split(fen);
+  ASSERT_GE(fields.size(), 4u) << fen;
+  fen = fields[0] + " b " + fields[2] + " - 0 1";
+  const std::string move = WaitMove(engine);
+  EXPECT_TRUE(IsLegalIn(fen, {}, move)) << move << " in " << fen;
+}
+
+TEST(SessionXboardPonder, AnEditIsPlayedWhole) {
+  EngineSession engine;
+  StartPondering(engine);
+  for (const char* line : {"edit", "#", "Ke1", "Qd1", "c", "Ke8", "."}) ASSERT_TRUE(engine.Send(line));
+  EXPECT_EQ(Join(WithoutThinking(engine.Run("brd"))), Join(Diagram("4k3/8/8/8/8/8/8/3QK3 w - - 0 1")));
+  // The "." ended the edit; it was no status request of a search.
+  EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "stat01:").empty()) << engine.TranscriptText();
+}
+
+TEST(SessionXboardPonder, BrdShowsTheGameNotThePrediction) {
+  EngineSession engine;
+  const std::vector<std::string> game = StartPondering(engine);
+  EXPECT_EQ(Join(WithoutThinking(engine.Run("brd"))), Join(Diagram(FenAfter("startpos", game))));
+}
+
+// Lines no command takes (the front end's greetings and notices) leave the
+// ponder search running: "." still asks the search for its status.
+TEST(SessionXboardPonder, LinesNoCommandTakesKeepItPondering) {
+  EngineSession engine;
+  StartPondering(engine);
+  for (const char* line : {"computer", "name Someone", "rating 2100 1900", "accepted done", "", "."})
+    ASSERT_TRUE(engine.Send(line));
+  EXPECT_TRUE(engine.WaitForPrefix("stat01: ", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("quit"));
+  EXPECT_EQ(engine.WaitExit().code, 0);
+}
+
 // A resign value whose negation would not exist is held to one that does:
 // every score is then below its negation, so with ResignTimes 1 the engine
 // resigns before its first move.
