@@ -148,6 +148,21 @@ void PrintNoMove() {
   std::fflush(stdout);
 }
 
+// The game has as many plies as the engine keeps: it cannot play on, and
+// says so in a line the front end acts on at once. UCI has the null move
+// for it. In the xboard dialect a game that a rule ends (a long game is
+// often drawn by the fifty-move rule) is claimed as such; any other is
+// resigned, since a draw claim that no rule gives is a false claim, which
+// xboard by default punishes with the loss of the game.
+void AnswerGameTooLong() {
+  if (uci_mode) {
+    PrintNoMove();
+  } else if (!AnnounceGameEnd()) {
+    std::printf("resign\n");
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 void ResetResignWindow() {
@@ -224,11 +239,16 @@ void Think() {
     search_start_time = ClockCentiseconds();
     stop_search = ponder_reply = new_game_pending = 0;
 
-    // A game this long would overrun the history the search builds on.
+    // A game this long would overrun the history the search builds on. A
+    // predicted move past the limit leaves nothing to ponder on: the engine
+    // has made its move.
     if (!GameHasRoomForMove()) {
-      if (pondering_now) UnmakeMove();
-      pondering_now = 0;
-      if (uci_mode && !silent_search) PrintNoMove();
+      if (pondering_now) {
+        UnmakeMove();
+        pondering_now = 0;
+        return;
+      }
+      if (!silent_search) AnswerGameTooLong();
       return;
     }
 

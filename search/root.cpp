@@ -333,6 +333,36 @@ void Announce(const char* text, int print, int learn) {
   }
 }
 
+// The draws that a rule gives the position on the board; the search goes on
+// after them, the front end ends the game. 1 when one was announced.
+int AnnounceDrawsByRule(int print, int learn) {
+  const Board& b = thread_board;
+  int announced = 0;
+  if (HasInsufficientMaterial(WHITE) || HasInsufficientMaterial(BLACK)) {
+    Announce("1/2-1/2 {Draw by insufficient material}", print, learn);
+    announced = 1;
+  }
+  if (IsThirdRepetition()) {
+    Announce("1/2-1/2 {Draw by repetition}", print, learn);
+    announced = 1;
+  }
+  // The count of the position on the board: a capture or pawn move that
+  // just reset it leaves nothing to claim.
+  if (b.FiftyCount >= FIFTY_MOVE_PLIES && !IsCheckmate()) {
+    Announce("1/2-1/2 {Draw by the 50-moves rule}", print, learn);
+    announced = 1;
+  }
+  return announced;
+}
+
+// The side to move has no legal move: mate or stalemate.
+void AnnounceNoMove(int in_check, int print, int learn) {
+  const char* text = !in_check                             ? "1/2-1/2 {Stalemate}"
+                     : thread_board.SideToMove == WHITE ? "0-1 {Black mates}"
+                                                          : "1-0 {White mates}";
+  Announce(text, print, learn);
+}
+
 }  // namespace
 
 int RootScoreIsValue(int32_t s) { return mate_goal == 0 || s >= MateIn(2 * mate_goal); }
@@ -355,6 +385,21 @@ void WaitForInput() {
     }
     PollInputDuringSearch();
   }
+}
+
+int AnnounceGameEnd() {
+  const Board& b = thread_board;
+  const int side = int(b.SideToMove);
+  int announced = AnnounceDrawsByRule(1, 1);
+  const int saved_end = move_list_end;
+  GenerateLegalMoves(LEGALITY_LIST_START);
+  const int no_move = move_list_end == LEGALITY_LIST_START;
+  move_list_end = saved_end;
+  if (no_move) {
+    AnnounceNoMove(IsSquareAttacked(side ^ 1, int(b.KingSquare[side])), 1, 1);
+    announced = 1;
+  }
+  return announced;
 }
 
 void SetLazyEvalWindow(int d) {
@@ -573,13 +618,7 @@ int PrepareRootMoves(int* start_depth) {
   const int real_position = !pondering_now || ponder_move_search;
   const int print = !uci_mode && !silent_search && real_position;
 
-  if (HasInsufficientMaterial(WHITE) || HasInsufficientMaterial(BLACK))
-    Announce("1/2-1/2 {Draw by insufficient material}", print, real_position);
-  if (IsThirdRepetition()) Announce("1/2-1/2 {Draw by repetition}", print, real_position);
-  // The count of the position on the board: a capture or pawn move that
-  // just reset it leaves nothing to claim.
-  if (b.FiftyCount >= FIFTY_MOVE_PLIES && !IsCheckmate())
-    Announce("1/2-1/2 {Draw by the 50-moves rule}", print, real_position);
+  AnnounceDrawsByRule(print, real_position);
 
   move_list_end = 0;
   ply = 0;
@@ -676,16 +715,8 @@ int PrepareRootMoves(int* start_depth) {
   move_list_end = kept;
 
   if (kept == 0) {
-    if (real_position && BookLearningDue()) LearnBookFromGame(2);
+    AnnounceNoMove(in_check, print, real_position);
     iteration_depth = seldepth = root_move_index = 0;
-    if (uci_mode) return 1;
-    if (print) {
-      if (!in_check)
-        std::printf("1/2-1/2 {Stalemate}\n");
-      else
-        std::printf(side == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
-      std::fflush(stdout);
-    }
     return 1;
   }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/board.h"
 #include "session_harness.h"
 
 using namespace session;
@@ -582,6 +583,59 @@ TEST(SessionXboardPonder, LinesNoCommandTakesKeepItPondering) {
   EXPECT_TRUE(engine.WaitForPrefix("stat01: ", 5000).matched) << engine.TranscriptText();
   ASSERT_TRUE(engine.Send("quit"));
   EXPECT_EQ(engine.WaitExit().code, 0);
+}
+
+// A game of as many plies as the engine keeps: xboard's "go" and a move
+// that the engine would answer get a line xboard acts on at once, and no
+// move past the limit is played. The knight dance returns to the start
+// every four plies.
+void PlayKnightDance(EngineSession& engine, int rounds) {
+  for (int i = 0; i < rounds; i++)
+    for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) ASSERT_TRUE(engine.Send(move));
+}
+
+TEST(SessionXboardGameLength, GoClaimsTheDrawThatARuleGives) {
+  EngineSession engine;
+  ASSERT_TRUE(XboardReady(engine));
+  EXPECT_EQ(Join(engine.Run("force")), "");
+  PlayKnightDance(engine, MAX_GAME_PLIES / 4);
+  ASSERT_TRUE(engine.Sync().matched);
+  ASSERT_TRUE(engine.Send("go"));
+  const WaitResult claim = engine.WaitForLine("1/2-1/2 {Draw by the 50-moves rule}", 5000);
+  ASSERT_TRUE(claim.matched) << engine.TranscriptText();
+  const WaitResult rest = engine.Sync();
+  ASSERT_TRUE(rest.matched);
+  for (const std::string& line : rest.before()) EXPECT_FALSE(StartsWith(line, "move ")) << line;
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("startpos")));
+}
+
+TEST(SessionXboardGameLength, AMoveAtTheLimitIsAnsweredByResigning) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  // Pondering on: the predicted reply would pass the limit.
+  for (const char* line : {"xboard", "new", "hard", "sd 2", "force"}) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  PlayKnightDance(engine, MAX_GAME_PLIES / 4 - 1);
+  std::vector<std::string> game = {"e2e4", "e7e5"};
+  for (const std::string& move : game) ASSERT_TRUE(engine.Send(move));
+  ASSERT_TRUE(engine.Sync().matched);
+  // The engine's move makes ply 4095; the reply to it makes the last one.
+  ASSERT_TRUE(engine.Send("go"));
+  game.push_back(WaitMove(engine));
+  ASSERT_TRUE(IsLegalIn("startpos", {"e2e4", "e7e5"}, game.back())) << game.back();
+  const std::vector<std::string> replies = LegalMovesIn("startpos", game);
+  ASSERT_FALSE(replies.empty());
+  game.push_back(replies[0]);
+  ASSERT_TRUE(engine.Send(replies[0]));
+  const WaitResult answer = engine.WaitForLine("resign", 5000);
+  ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+  for (const std::string& line : answer.before()) EXPECT_FALSE(StartsWith(line, "move ")) << line;
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter("startpos", game))));
+  // "go" there resigns again; a typed move is refused.
+  ASSERT_TRUE(engine.Send("go"));
+  EXPECT_TRUE(engine.WaitForLine("resign", 5000).matched) << engine.TranscriptText();
+  EXPECT_EQ(Join(engine.Run("force")), "");
+  const std::string more = LegalMovesIn("startpos", game)[0];
+  EXPECT_EQ(Join(engine.Run(more)), "Illegal move (the game is too long to go on): " + more + "\n");
 }
 
 // A resign value whose negation would not exist is held to one that does:
