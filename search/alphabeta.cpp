@@ -142,7 +142,7 @@ int PollAndCheckLimits() {
     PollInputDuringSearch();
     if (stop_search) return 1;
   }
-  if (node_limit != 0 && nodes >= uint64_t(node_limit)) {
+  if ((node_limit != 0 && nodes >= uint64_t(node_limit)) || (node_budget != 0 && nodes >= node_budget)) {
     stop_search = 1;
     return 1;
   }

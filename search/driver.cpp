@@ -110,24 +110,23 @@ struct HeldResult {
   int32_t score;
   int32_t depth;  // iteration_depth
   int32_t from_book;
-  int32_t single_reply;
 };
 HeldResult held_result;
 
 // The chosen move played as the engine's own: the book learns from a
 // decided score, the move is made and enters the resign window, the answer
 // is printed in the dialect in force, and the position learning follows.
-void PlaySearchedMove(Move best, int32_t s, int single_reply) {
+void PlaySearchedMove(Move best, int32_t s) {
   char text[8], reply_text[8];
   // A mate search that proved no mate has no score to learn from or to
-  // judge resigning by: the window keeps the one before, as for a single
-  // reply that was not searched.
+  // judge resigning by: the window keeps the one before. A single legal
+  // move has the score of its short search.
   const int known = RootScoreIsValue(s);
   if (!book_move_played && known && BookLearningDue() && std::abs(s) > book_learning_bound)
     LearnBookFromGame(s >= 0 ? 1 : 0);
   const int32_t previous_score = resign_scores[9];
   MakeMove(best, 1);
-  ShiftResignWindow(thread_board.Key, single_reply || !known ? previous_score : s, book_move_played);
+  ShiftResignWindow(thread_board.Key, known ? s : previous_score, book_move_played);
   if (uci_mode) {
     pending_best_move = best;
     std::printf("bestmove %s", MoveToText(text, best));
@@ -225,7 +224,7 @@ void PlayHeldPonderMove(Move move) {
   root_scores[0] = held_result.score;
   iteration_depth = held_result.depth;
   book_move_played = held_result.from_book;
-  PlaySearchedMove(move, held_result.score, held_result.single_reply);
+  PlaySearchedMove(move, held_result.score);
 }
 
 void Think() {
@@ -329,10 +328,10 @@ void Think() {
     if (uci_mode && go_ponder) {
       // Held for "ponderhit", which plays it as this search would have.
       pending_best_move = best;
-      held_result = {s, iteration_depth, book_move_played, move_list_end == 1};
+      held_result = {s, iteration_depth, book_move_played};
       break;
     }
-    PlaySearchedMove(best, s, move_list_end == 1);
+    PlaySearchedMove(best, s);
     if (silent_search || !ponder_on) break;
 
     // Pondering: the opponent's legal moves first, against which the input

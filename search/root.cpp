@@ -254,6 +254,55 @@ int RootPass(int d, int32_t* delta) {
   return repeat;
 }
 
+// Iterations start_depth to last_depth - 1 over the root list; each one
+// completed is stored in the transposition table.
+void Deepen(int start_depth, int last_depth) {
+  ply = 1;
+  for (int d = start_depth; d < last_depth; d++) {
+    iteration_depth = d;
+    seldepth = d + 1;
+    if (d >= 99) {
+      WaitForInput();
+      break;
+    }
+    if (d > 3) poll_countdown = -1;
+    nodes++;
+    int32_t delta = 20;
+    while (RootPass(d, &delta) && !stop_search) {
+    }
+    if (stop_search) break;
+    // An iteration run without polls hands over to the usual ones.
+    if (poll_countdown > poll_interval) poll_countdown = poll_interval;
+    ply = 0;
+    // A mate search's score is a bound: stored as exact it would hand a
+    // later search of the position a mate that is not there.
+    const int32_t bound = mate_goal == 0 ? HASH_EXACT : RootScoreIsValue(root_scores[0]) ? HASH_LOWER : HASH_UPPER;
+    StoreTranspositionTable(ONE_PLY * d + 6, move_list[0].move, root_scores[0], bound, 0, 0);
+    ply = 1;
+    if (mate_goal == 0 && std::abs(root_scores[0]) > OPEN_WINDOW - d) {
+      WaitForInput();
+      break;
+    }
+  }
+}
+
+// A single legal move is played without spending the clock, but the score
+// shown with it, and read by the next search, resigning and learning, is
+// the position's own, never one carried over: a short search of that move
+// within a fixed budget. Where a table holds the position after the move,
+// the search's probe there gives the table's value. The first iteration, a
+// capture search, runs without polls so that it always completes.
+void ScoreSingleReply(int last_depth) {
+  const int32_t saved_poll_interval = poll_interval;
+  if (poll_interval > SINGLE_REPLY_POLL_INTERVAL) poll_interval = SINGLE_REPLY_POLL_INTERVAL;
+  node_budget = SINGLE_REPLY_NODES;
+  poll_countdown = INT32_MAX;
+  const int depths = last_depth < SINGLE_REPLY_DEPTH ? last_depth : SINGLE_REPLY_DEPTH;
+  Deepen(0, depths > 1 ? depths : 1);
+  node_budget = 0;
+  poll_interval = saved_poll_interval;
+}
+
 int InSearchMoves(Move move) {
   // From, to and promotion decide: the typed moves may carry other piece bits.
   constexpr Move SHAPE = 0xFFF | (Move(7) << 18);
@@ -481,36 +530,13 @@ int SearchRoot(int max_depth_arg, int use_book) {
       ponder_done = 1;
       ponder_reply = 0;
     }
+    if (root_move_count == 1 && !silent_search) ScoreSingleReply(last_depth);
     WaitForInput();
     searches_since_new_game++;
     return 0;
   }
 
-  ply = 1;
-  for (int d = start_depth; d < last_depth; d++) {
-    iteration_depth = d;
-    seldepth = d + 1;
-    if (d >= 99) {
-      WaitForInput();
-      break;
-    }
-    if (d > 3) poll_countdown = -1;
-    nodes++;
-    int32_t delta = 20;
-    while (RootPass(d, &delta) && !stop_search) {
-    }
-    if (stop_search) break;
-    ply = 0;
-    // A mate search's score is a bound: stored as exact it would hand a
-    // later search of the position a mate that is not there.
-    const int32_t bound = mate_goal == 0 ? HASH_EXACT : RootScoreIsValue(root_scores[0]) ? HASH_LOWER : HASH_UPPER;
-    StoreTranspositionTable(ONE_PLY * d + 6, move_list[0].move, root_scores[0], bound, 0, 0);
-    ply = 1;
-    if (mate_goal == 0 && std::abs(root_scores[0]) > OPEN_WINDOW - d) {
-      WaitForInput();
-      break;
-    }
-  }
+  Deepen(start_depth, last_depth);
   searches_since_new_game++;
   return 0;
 }
@@ -527,7 +553,10 @@ int SearchRootMultiPV(int max_depth_arg) {
   root_move_count = move_list_end;
   // Without a search the report is the move played.
   multi_pv_final_lines = 1;
-  if (root_move_count < 2 && !(search_moves_count == 1 && root_move_count == 1)) return 0;
+  if (root_move_count < 2 && !(search_moves_count == 1 && root_move_count == 1)) {
+    if (root_move_count == 1 && !silent_search) ScoreSingleReply(max_depth_arg);
+    return 0;
+  }
   ply = 1;
   if (max_depth_arg < 2) return 0;
 

@@ -20,6 +20,15 @@ extern int32_t poll_interval;      // nodes between input polls
 extern int32_t poll_countdown;
 extern int32_t nps_report_interval;
 extern int32_t depth_limit;  // plies; 999 for the clock path
+// Nodes a search may spend besides any "go nodes" limit (0: none): the short
+// search that scores a single legal move.
+extern uint64_t node_budget;
+// That short search: iterations up to this depth (as printed), within this
+// many nodes, whatever the clock allows, polled often enough to stop close
+// to the budget.
+constexpr int SINGLE_REPLY_DEPTH = 6;
+constexpr uint64_t SINGLE_REPLY_NODES = 20000;
+constexpr int32_t SINGLE_REPLY_POLL_INTERVAL = int32_t(SINGLE_REPLY_NODES / 16);
 
 // ---- root state ----
 constexpr int MAX_ROOT_MOVES = 256;

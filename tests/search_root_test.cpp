@@ -354,13 +354,17 @@ TEST_F(ThinkUci, GameOverAnswersBestmove0000) {
   }
 }
 
-TEST_F(ThinkUci, SingleLegalMoveIsAnsweredWithoutSearch) {
+// The forced move is played after a short search within a fixed budget,
+// whatever depth was asked for: enough to show the mate that follows it.
+TEST_F(ThinkUci, SingleLegalMoveIsAnsweredAfterAShortSearch) {
   SetPosition("7k/8/5K1N/8/8/8/6Q1/8 b - - 0 1");
   max_depth = 20;
   const std::string out = RunThink();
-  EXPECT_EQ(nodes, 0u);
+  EXPECT_LE(nodes, SINGLE_REPLY_NODES + uint64_t(SINGLE_REPLY_POLL_INTERVAL));
+  EXPECT_LE(iteration_depth + 1, SINGLE_REPLY_DEPTH);
   EXPECT_EQ(CountOf(out, "bestmove "), 1);
   EXPECT_NE(out.find("bestmove h8h7"), std::string::npos) << out;
+  EXPECT_NE(out.find(" score mate -1 "), std::string::npos) << out;
   EXPECT_EQ(game_ply, 1);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "search/search.h"
 #include "session_harness.h"
 
 using namespace session;
@@ -423,6 +424,86 @@ TEST(SessionMateScores, AMateSearchShowsTheMateItFinds) {
   for (const std::string& line : UciSearch(engine, std::string("position fen ") + kKiwipete, "go mate 2 depth 5")) {
     EXPECT_EQ(line.find("score mate"), std::string::npos) << line;
   }
+}
+
+// ---- a single legal move ----
+
+// Black's king has one move, and white mates soon: a single legal move is
+// answered at once, but with a score of the position's own (a short search
+// of the move within a fixed budget), never one carried over from the
+// search before or the 0 of a new game.
+const char kOnlyMove[] = "3K4/8/8/8/8/5Q2/8/6k1 b - - 0 1";
+// The budget of that short search, with the step of its polls.
+constexpr long long kSingleReplyNodes = SINGLE_REPLY_NODES + SINGLE_REPLY_POLL_INTERVAL;
+
+long long LastNodes(const std::string& line) {
+  static const std::regex form(R"(info .* nodes ([0-9]+) .*)");
+  std::smatch m;
+  return std::regex_match(line, m, form) ? std::stoll(m[1]) : -1;
+}
+
+TEST(SessionSingleReply, ShowsTheScoreOfItsOwnPosition) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(engine.Send("uci"));
+  ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+  const char* const searches[] = {"go depth 6", "go wtime 300000 btime 300000", "go movetime 5000", "go depth 1",
+                                  "go nodes 500", "go infinite"};
+  for (const char* go : searches) {
+    SCOPED_TRACE(go);
+    // A search of another position first: its score must not reappear.
+    UciSearch(engine, "position startpos", "go depth 4");
+    EXPECT_EQ(Join(engine.Run(std::string("position fen ") + kOnlyMove)), "");
+    ASSERT_TRUE(engine.Send(go));
+    if (std::string(go) == "go infinite") ASSERT_TRUE(engine.Send("stop"));
+    const WaitResult answer = engine.WaitForPrefix("bestmove ");
+    ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+    EXPECT_EQ(answer.match(), "bestmove g1h2");
+    const std::vector<std::string>& lines = answer.lines;
+    ASSERT_GE(lines.size(), 2u);
+    const std::optional<long long> score = UciScore(lines[lines.size() - 2]);
+    ASSERT_TRUE(score.has_value()) << Tail(lines);
+    EXPECT_LT(*score, -500) << Tail(lines);
+    EXPECT_LE(LastNodes(lines[lines.size() - 2]), kSingleReplyNodes) << Tail(lines);
+  }
+  // The same in a new game and with several lines asked for.
+  for (const char* setup : {"ucinewgame", "setoption name MultiPV value 3"}) {
+    SCOPED_TRACE(setup);
+    EXPECT_EQ(Join(engine.Run(setup)), "");
+    const std::vector<std::string> lines = UciSearch(engine, std::string("position fen ") + kOnlyMove, "go depth 8");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "bestmove g1h2");
+    const std::optional<long long> score = UciScore(lines[lines.size() - 2]);
+    ASSERT_TRUE(score.has_value()) << Tail(lines);
+    EXPECT_LT(*score, -500) << Tail(lines);
+  }
+}
+
+// xboard's thinking line shows that score too, and the resign rule reads
+// it: one move scored below the resign value is enough here.
+TEST(SessionSingleReply, XboardShowsItAndResignsByIt) {
+  SessionOptions options;
+  options.files.push_back({"Dravelnor.ini", "ResignValue = 500\nResignTimes = 1\n"});
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  for (const char* line : {"xboard", "new", "easy", "force"}) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  EXPECT_EQ(Join(engine.Run(std::string("loadfen ") + kOnlyMove)), "");
+  ASSERT_TRUE(engine.Send("go"));
+  const WaitResult answer = engine.WaitForPrefix("move ");
+  ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+  EXPECT_EQ(answer.match(), "move g1h2");
+  static const std::regex thinking(R"([0-9]+ (-?[0-9]+) [0-9]+ [0-9]+ .*)");
+  std::smatch m;
+  long long last = 0;
+  int thinking_lines = 0;
+  for (const std::string& line : answer.before()) {
+    if (!std::regex_match(line, m, thinking)) continue;
+    last = std::stoll(m[1]);
+    thinking_lines++;
+  }
+  ASSERT_GT(thinking_lines, 0) << Tail(answer.before());
+  EXPECT_LT(last, -500) << Tail(answer.before());
+  EXPECT_EQ(LinesWithPrefix(answer.before(), "resign"), std::vector<std::string>{"resign"}) << Tail(answer.before());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "session_harness.h"
 #include "tablebases/registry.h"
+#include "tablebases/index.h"
+#include "tb_solver.h"
 #include "tb_writer.h"
 #include "test_util.h"
 
@@ -265,6 +267,27 @@ TEST(SessionTablebases, SearchTakesTheTablesValues) {
     EXPECT_NE(Join(result.before()).find("score mate 1 "), std::string::npos) << fen << "\n" << Join(result.before());
     EXPECT_GT(LastTbHits(result.before()), 0) << fen;
   }
+}
+
+// A single legal move is played at once, with the tables' value of the
+// position: here black is mated in seven (the solver's kqk tables, as a
+// tablebase oracle scores the position).
+TEST(SessionTablebases, ASingleLegalMoveShowsTheTablesValue) {
+  InitEnumerationTables();
+  const SolvedTable& kqk = SolveThreeManTable("kqk");
+  EngineSession engine(WithTables({{"kqk.nbw", Text(Bytes(kqk.bytes[0].begin(), kqk.bytes[0].end()))},
+                                   {"kqk.nbb", Text(Bytes(kqk.bytes[1].begin(), kqk.bytes[1].end()))}}));
+  ASSERT_TRUE(Ready(engine));
+  engine.Run("uci");
+  engine.Send("position fen 3K4/8/8/8/8/5Q2/8/6k1 b - - 0 1");
+  engine.Send("go depth 6");
+  const WaitResult result = engine.WaitForPrefix("bestmove");
+  ASSERT_TRUE(result.matched) << engine.TranscriptText();
+  EXPECT_EQ(result.match(), "bestmove g1h2");
+  const std::vector<std::string> before = result.before();
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(before.back().find(" score mate -7 "), std::string::npos) << Join(before);
+  EXPECT_GT(LastTbHits(before), 0);
 }
 
 TEST(SessionTablebases, ACompressedFileOfAnotherFormatIsSkipped) {
