@@ -299,9 +299,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
 // message, at start-up (before the echo) and when an option resizes it.
 TEST(SessionStartup, FailedHashAllocationExitsWithStatusOne) {
   if (RunsUnderEmulator()) GTEST_SKIP() << "an address-space limit also limits the emulator";
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
-#endif
+  if (kBuiltWithAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
   {
     SessionOptions options;
     options.address_space_limit = kSmallAddressSpace;
