@@ -106,11 +106,12 @@ const char* const kKeys[KEY_COUNT] = {
 
 void HandleLine(int line_number, char* line) {
   // A tab is a blank, as on the command input; the line ends at its first
-  // other control or non-ASCII byte (CR, LF, a high-bit byte).
+  // other control byte (CR, LF). Bytes above 127 belong to the line: a
+  // path with letters beyond ASCII (UTF-8 or any 8-bit code) is kept byte
+  // for byte.
   for (char* p = line; *p; p++) {
     if (*p == '\t') *p = ' ';
-    const uint8_t c = uint8_t(*p);
-    if (c < 32 || c > 127) {
+    if (uint8_t(*p) < 32) {
       *p = '\0';
       break;
     }

@@ -19,6 +19,7 @@ char san_text[SAN_TEXT_SIZE];
 int32_t pgn_game_result;
 int32_t pgn_skip_game;
 int32_t tuning_hits;
+int32_t tuning_positions;
 
 namespace {
 
@@ -29,9 +30,6 @@ constexpr int TAG_VALUE_SIZE = 255;
 constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
 constexpr size_t UTF8_BOM_SIZE = sizeof UTF8_BOM - 1;
 constexpr int SAN_TOKEN_LIMIT = SAN_TEXT_SIZE - 1;
-// The hit test leaves the opening to the book and skips positions with
-// promoted queens, which games rarely reach.
-constexpr int HIT_TEST_FIRST_PLY = 12;
 constexpr int HIT_TEST_DEPTH = 2;
 constexpr int32_t HIT_TEST_TIME = 9999999;
 constexpr int32_t HIT_TEST_POLL_INTERVAL = 50000;
@@ -240,6 +238,7 @@ void RunHitTest(Move move) {
   move_list_end = 0;
   SearchRoot(HIT_TEST_DEPTH, 0);
   silent_search = 0;
+  tuning_positions++;
   if (move_list[0].move == move) tuning_hits++;
 }
 
@@ -605,6 +604,7 @@ void ScanPgnText(const std::string& text) {
   stream.data = text;
   // Each scan's figure is its own.
   tuning_hits = 0;
+  tuning_positions = 0;
   // The scan's searches must not change what the front end set.
   const int32_t saved_multi_pv = multi_pv;
   Scan(&stream);

@@ -1,8 +1,8 @@
 // interface/pgn.h: the PGN scan and its SAN move reader. Replays every game
 // of a PGN file from the initial position or the FEN of a set-up game, and
 // counts the positions where a 2-ply silent search picks the move that was
-// played. Writes the board, the search state and tuning_hits; never the book
-// or the learning file.
+// played. Writes the board, the search state, tuning_hits and
+// tuning_positions; never the book or the learning file.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,13 @@ extern int32_t pgn_skip_game;
 // Positions where the engine's move was the game's, in the last scan: each
 // scan counts from 0.
 extern int32_t tuning_hits;
+// Positions the hit test ran on in the last scan, hit or not: with none, a
+// hit count of 0 tells nothing about the parameters.
+extern int32_t tuning_positions;
+// The hit test leaves the opening to the book and skips positions with
+// promoted queens, which games rarely reach: it runs from this ply of a
+// game with a result on.
+constexpr int HIT_TEST_FIRST_PLY = 12;
 
 // The PGN text, read whole; readers step back by moving pos.
 struct PgnStream {

@@ -105,6 +105,12 @@ int32_t ScoreParameterSet(const char* file_name) {
   tuning_hits = 0;
   ClearSearchTables();
   if (!ScanPgnFile(file_name)) return UNREADABLE_TRAINING_FILE;
+  // Every set would score 0 and every try pass as a success.
+  if (tuning_positions == 0) {
+    std::printf("No position to score in %s: no game with a result reaches ply %d...\n", file_name, HIT_TEST_FIRST_PLY);
+    std::fflush(stdout);
+    return NOTHING_TO_SCORE;
+  }
   return tuning_hits;
 }
 
@@ -122,9 +128,10 @@ int32_t TuneParameter(int32_t* parameter, const char* name, int32_t best) {
     std::printf("Trying %s = %d\n", name, *parameter);
     std::fflush(stdout);
     const int32_t score = parameter_scorer(TRAINING_FILE);
-    // Without the file no try means anything: the run ends.
-    if (score == UNREADABLE_TRAINING_FILE) {
-      best = UNREADABLE_TRAINING_FILE;
+    // Without the file, or a position in it, no try means anything: the
+    // run ends.
+    if (IsNoScore(score)) {
+      best = score;
       break;
     }
     if (score >= best) {
@@ -159,10 +166,10 @@ int32_t TuneParameter(int32_t* parameter, const char* name, int32_t best) {
 }
 
 void RunTuning() {
-  // A file that cannot be read scores nothing: reported once by the scan,
-  // and no try is made.
+  // A file that cannot be read, or holds nothing to score, is reported
+  // once by the scorer, and no try is made.
   int32_t best = parameter_scorer(TRAINING_FILE);
-  for (int pass = 0; pass < TUNING_PASSES && best != UNREADABLE_TRAINING_FILE; pass++)
-    for (int i = 0; i < TUNED_PARAMETER_COUNT && best != UNREADABLE_TRAINING_FILE; i++)
+  for (int pass = 0; pass < TUNING_PASSES && !IsNoScore(best); pass++)
+    for (int i = 0; i < TUNED_PARAMETER_COUNT && !IsNoScore(best); i++)
       best = TuneParameter(tuned_parameters[i].value, tuned_parameters[i].name, best);
 }

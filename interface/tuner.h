@@ -21,13 +21,19 @@ struct TunedParameter {
 // The parameters of the "tunenew" loop, in its order.
 extern const TunedParameter* const tuned_parameters;
 
-// What a scorer gives when the file could not be read (hit counts are never
-// negative).
+// What a scorer gives when the file could not be read, and when the file
+// has no position to score (hit counts are never negative).
 constexpr int32_t UNREADABLE_TRAINING_FILE = -1;
+constexpr int32_t NOTHING_TO_SCORE = -2;
+// Either of them: no try can be judged by it, so the run ends.
+constexpr bool IsNoScore(int32_t score) { return score == UNREADABLE_TRAINING_FILE || score == NOTHING_TO_SCORE; }
 
 // The hit count of a scan of the file with the current parameters, after
 // the derived tables are rebuilt and the search tables cleared;
-// UNREADABLE_TRAINING_FILE when the scan found no file to read.
+// UNREADABLE_TRAINING_FILE when the scan found no file to read, and
+// NOTHING_TO_SCORE, said once as "No position to score in <name>...", when
+// it found no position to score (no game with a result reaches the hit
+// test's first ply).
 int32_t ScoreParameterSet(const char* file_name);
 // What TuneParameter scores each try with: ScoreParameterSet, or a stand-in
 // in the tests.
@@ -35,9 +41,10 @@ using ParameterScorer = int32_t (*)(const char* file_name);
 extern ParameterScorer parameter_scorer;
 // Tries random steps on one parameter; returns the best score and leaves
 // the parameter at the value that gave it (its entry value when no try
-// reached best). A try that finds the file unreadable ends the tries:
-// UNREADABLE_TRAINING_FILE, the parameter at the value kept so far.
+// reached best). A try that gets no score (IsNoScore) ends the tries and
+// is returned, the parameter at the value kept so far.
 int32_t TuneParameter(int32_t* parameter, const char* name, int32_t best);
 // The "tunenew" run: TUNING_PASSES passes over the list; none when the
-// training file cannot be read, and the run ends when it can no longer be.
+// training file cannot be read or has nothing to score, and the run ends
+// when that becomes so.
 void RunTuning();

@@ -2,20 +2,34 @@
 # the exit status and a line of its output.
 #   cmake -DPROGRAM=<path> -DCASES=<arg|arg|...> -DSTATUS=<code>
 #         -DMESSAGE=<line> [-DEMULATOR=<prog|args>] -P check_refusal.cmake
+# With -DVARIABLE=<name> each case is the value of that environment
+# variable instead (an empty case sets it empty), and the program gets
+# -DARGUMENTS=<arg|arg|...>.
 string(REPLACE "|" ";" cases "${CASES}")
 set(runner)
 if(EMULATOR)
   string(REPLACE "|" ";" runner "${EMULATOR}")
 endif()
+set(arguments)
+if(ARGUMENTS)
+  string(REPLACE "|" ";" arguments "${ARGUMENTS}")
+endif()
 foreach(argument IN LISTS cases)
-  execute_process(COMMAND ${runner} ${PROGRAM} ${argument} INPUT_FILE /dev/null
+  if(VARIABLE)
+    set(command ${CMAKE_COMMAND} -E env "${VARIABLE}=${argument}" ${runner} ${PROGRAM} ${arguments})
+    set(shown "${VARIABLE}=\"${argument}\" ${PROGRAM}")
+  else()
+    set(command ${runner} ${PROGRAM} ${argument})
+    set(shown "${PROGRAM} ${argument}")
+  endif()
+  execute_process(COMMAND ${command} INPUT_FILE /dev/null
                   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
   if(NOT status STREQUAL STATUS)
-    message(FATAL_ERROR "${PROGRAM} ${argument}: exit status ${status}, expected ${STATUS}:\n${output}${errors}")
+    message(FATAL_ERROR "${shown}: exit status ${status}, expected ${STATUS}:\n${output}${errors}")
   endif()
   string(FIND "${output}" "${MESSAGE}\n" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "${PROGRAM} ${argument}: no line \"${MESSAGE}\" in:\n${output}")
+    message(FATAL_ERROR "${shown}: no line \"${MESSAGE}\" in:\n${output}")
   endif()
-  message(STATUS "${PROGRAM} ${argument}: refused")
+  message(STATUS "${shown}: refused")
 endforeach()

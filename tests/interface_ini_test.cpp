@@ -220,10 +220,20 @@ TEST_F(IniTest, PathAndIgnoredLines) {
       {"key alone", "Learning\n", "", [](Settings&) {}},
       {"comment", "; Learning on\n", "", [](Settings&) {}},
       {"unknown key", "Threads 4\nHash 64\n", "", [](Settings&) {}},
-      {"high-bit byte ends the line",
+      // Bytes above 127 belong to the line; a control byte ends it.
+      {"high-bit bytes do not end the line",
        "Aggressivity 4\xC3\xA9"
        "0\nCowardice\xC3 999\n",
-       "", [](Settings& s) { s.aggr = 4, s.aggr_half = 2; }},
+       W(2, "Incorrect COWARDICE setting; set to 300"),
+       [](Settings& s) { s.aggr = 4, s.aggr_half = 2, s.cow = 300, s.cow_half = 150; }},
+      {"utf-8 path kept byte for byte", "EGTBPath = tabl\xC3\xA9/\xE6\x9C\xA8\n", "",
+       [](Settings& s) { s.path = "tabl\xC3\xA9/\xE6\x9C\xA8"; }},
+      {"8-bit path kept byte for byte", "EGTBPath /tb/Dossi\xE9 2;\xC9t\xE9\r\n", "",
+       [](Settings& s) { s.path = "/tb/Dossi\xE9 2;\xC9t\xE9"; }},
+      {"a control byte ends the line",
+       "EGTBPath /tb/a\x01rest\nResignTimes 6\x1b"
+       "7\n",
+       "", [](Settings& s) { s.path = "/tb/a", s.rt = 6; }},
       {"key after leading blanks", "   ResignTimes 6\n", "", [](Settings& s) { s.rt = 6; }},
       {"key after a separator", "=ResignTimes 6\n", "", [](Settings&) {}},
   };
@@ -233,6 +243,8 @@ TEST_F(IniTest, PathAndIgnoredLines) {
 TEST_F(IniTest, LineNumbersCountEveryLineAndPiece) {
   const std::string pad249(249, ' ');
   const std::string exact = "ResignTimes 5" + std::string(249 - 13, ' ');
+  std::string accented;
+  for (int i = 0; i < 300; i++) accented += "\xC3\xA9";
   const Case cases[] = {
       {"comments and empty lines count", "\n; note\n\nAggressivity 400\nCowardice -2",
        W(4, "Incorrect AGGRESSIVITY setting; set to 300") + W(5, "Incorrect COWARDICE setting; set to 0"),
@@ -252,6 +264,10 @@ TEST_F(IniTest, LineNumbersCountEveryLineAndPiece) {
        [](Settings& s) { s.rt = 5, s.rv = 7; }},
       {"overlong path cut to its piece", "EGTBPath " + std::string(300, 'p') + "\n", "",
        [](Settings& s) { s.path = std::string(240, 'p'); }},
+      // Pieces count bytes: 300 two-byte letters and the key fill three.
+      {"overlong accented path cut to its piece", "EGTBPath " + accented + "\nAggressivity 400\n",
+       W(4, "Incorrect AGGRESSIVITY setting; set to 300"),
+       [&](Settings& s) { s.path = accented.substr(0, 240), s.aggr = 300, s.aggr_half = 150; }},
   };
   for (const Case& c : cases) Run(c);
 }

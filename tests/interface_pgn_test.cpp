@@ -179,6 +179,7 @@ TEST_F(PgnScan, HitsAreCountedOnlyInGamesWithAResult) {
     tuning_hits = 0;
     EXPECT_EQ(Scan(ChampionshipGame(result)), "");
     EXPECT_EQ(tuning_hits, 0);
+    EXPECT_EQ(tuning_positions, 0);
   }
   // 46 plies, of which 34 from ply 12 on; recaptures are easy hits.
   for (const char* result : {"1-0", "0-1", "1/2-1/2"}) {
@@ -187,12 +188,15 @@ TEST_F(PgnScan, HitsAreCountedOnlyInGamesWithAResult) {
     EXPECT_EQ(Scan(ChampionshipGame(result)), "");
     EXPECT_GT(tuning_hits, 5);
     EXPECT_LE(tuning_hits, 34);
+    EXPECT_EQ(tuning_positions, 34);
   }
   // Each scan counts from 0.
   tuning_hits = 1000;
+  tuning_positions = 1000;
   Scan(ChampionshipGame("1-0"));
   EXPECT_GT(tuning_hits, 5);
   EXPECT_LE(tuning_hits, 34);
+  EXPECT_EQ(tuning_positions, 34);
   EXPECT_EQ(multi_pv, 1);
 }
 

@@ -142,17 +142,47 @@ TEST_F(Tuner, SuccessesRaiseTheBarAndAreLoggedEachTime) {
   EXPECT_EQ(Log(), "p[1] = 1 (7)\np[1] = 2 (9)\np[1] = 3 (9)\np[1] = 1 (1)\n");
 }
 
-// A try that finds the file unreadable ends the tries: no success, no log
-// line for it, the parameter at the value kept before it.
-TEST_F(Tuner, AnUnreadableFileEndsTheTriesAtTheValueKept) {
-  SeedRandom(SeedFor(0, 1, 5));
-  script = {7, UNREADABLE_TRAINING_FILE, 9};
-  std::string out;
-  EXPECT_EQ(Tune(0, 7, &out), UNREADABLE_TRAINING_FILE);
-  EXPECT_EQ(tried, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(value_, 1);
-  EXPECT_EQ(out, "Tuning p[1] [0], best score = 7\nTrying p[1] = 1\nSuccess, score = 7\nTrying p[1] = 2\n");
-  EXPECT_EQ(Log(), "p[1] = 1 (7)\n");
+// A try that finds the file unreadable, or with nothing to score, ends the
+// tries: no success, no log line for it, the parameter at the value kept
+// before it.
+TEST_F(Tuner, ATryWithoutAScoreEndsTheTriesAtTheValueKept) {
+  for (const int32_t no_score : {UNREADABLE_TRAINING_FILE, NOTHING_TO_SCORE}) {
+    SCOPED_TRACE(no_score);
+    fs::remove(dir_ + "/tune.log");
+    SeedRandom(SeedFor(0, 1, 5));
+    script = {7, no_score, 9};
+    script_at = 0;
+    tried.clear();
+    std::string out;
+    EXPECT_EQ(Tune(0, 7, &out), no_score);
+    EXPECT_EQ(tried, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(value_, 1);
+    EXPECT_EQ(out, "Tuning p[1] [0], best score = 7\nTrying p[1] = 1\nSuccess, score = 7\nTrying p[1] = 2\n");
+    EXPECT_EQ(Log(), "p[1] = 1 (7)\n");
+  }
+}
+
+// A first count without a score makes no try at all; with one the first
+// parameter of the list is tuned.
+TEST_F(Tuner, TheRunStartsOnlyFromAScore) {
+  for (const int32_t first : {UNREADABLE_TRAINING_FILE, NOTHING_TO_SCORE, 0}) {
+    SCOPED_TRACE(first);
+    script = {first, UNREADABLE_TRAINING_FILE};
+    script_at = 0;
+    scored_files.clear();
+    testing::internal::CaptureStdout();
+    RunTuning();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ResetEvaluationParameters();
+    if (first < 0) {
+      EXPECT_EQ(scored_files.size(), 1u);
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_EQ(scored_files.size(), 2u);
+      EXPECT_EQ(out.rfind("Tuning knight_opening_ah[6] [", 0), 0u) << out;
+    }
+  }
+  EXPECT_EQ(Log(), "");
 }
 
 // The step is one of |value| / 4 + 1 values from 1 up, each drawn.

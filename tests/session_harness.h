@@ -58,6 +58,21 @@ struct SessionOptions {
 // needs make a limit meaningless.
 bool RunsUnderEmulator();
 
+// The address sanitizer reserves its shadow memory at start, far more
+// address space than a limit leaves: an engine built with it (as the tests
+// are) aborts before its first line. gcc tells of it by
+// __SANITIZE_ADDRESS__, clang by __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAVELNOR_HAS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(DRAVELNOR_HAS_ADDRESS_SANITIZER)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
 // What WaitFor collected: every line read, the matching one last.
 struct WaitResult {
   bool matched = false;

@@ -247,7 +247,8 @@ TEST(SessionPgnFiles, TheFigureIsTheSameWhateverTheInput) {
 }
 
 // A file of exactly 100 or 200 games prints the figure after its last game,
-// however that game ends.
+// however that game ends. None of its games has a result, so "selftest"
+// then says that it found nothing to score.
 TEST(SessionPgnFiles, TheLastGameOfAFileCounts) {
   const std::string game = "[Result \"*\"]\n\n1. e4 e5 2. Nf3 *\n\n";
   struct Case {
@@ -256,6 +257,9 @@ TEST(SessionPgnFiles, TheLastGameOfAFileCounts) {
     std::string printed;
   };
   const std::string line = "Processed %d games, hit/game = 0.000...              \r";
+  const std::string nothing_to_score =
+      "No position to score in c:\\work\\chess\\dravelnor\\release\\source.pgn: no game with a result reaches ply "
+      "12...\n";
   const auto progress = [&](int games) {
     char text[80];
     std::snprintf(text, sizeof text, line.c_str(), games);
@@ -276,7 +280,7 @@ TEST(SessionPgnFiles, TheLastGameOfAFileCounts) {
     options.files.push_back({kTrainingPlace, c.text});
     EngineSession engine(options);
     ASSERT_TRUE(Ready(engine));
-    EXPECT_EQ(RunScan(engine, "selftest"), c.printed);
+    EXPECT_EQ(RunScan(engine, "selftest"), c.printed + nothing_to_score);
   }
 }
 

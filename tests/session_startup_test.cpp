@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "book_writer.h"
 #include "session_harness.h"
 
 using namespace session;
@@ -173,6 +174,55 @@ const IniCase kIniCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SessionIni, testing::ValuesIn(kIniCases),
                          [](const testing::TestParamInfo<IniCase>& info) { return info.param.name; });
 
+// The paths of the ini file keep letters beyond ASCII, in UTF-8 or an 8-bit
+// code, byte for byte: the book and the table in a folder so named are
+// found. A path written in quotes keeps its closing quote (the opening one
+// is a separator), so the book is not found and the default one is tried.
+TEST(SessionStartup, IniPathsKeepLettersBeyondAscii) {
+  namespace bw = book_writer;
+  const bw::Bytes book = bw::BuildBook({bw::NodeOf("4k3/8/8/8/8/8/8/4K3 w - - 0 1", {{"e1d1", 0}})});
+  struct Case {
+    const char* what;
+    std::string folder;
+    bool quoted;
+  };
+  const Case cases[] = {
+      {"utf-8", "Dossi\xC3\xA9 \xE6\x9C\xA8", false},
+      {"latin-1", "Dossi\xE9", false},
+      {"quoted", "Dossi\xC3\xA9", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string quote = c.quoted ? "\"" : "";
+    SessionOptions options;
+    options.files.push_back({c.folder + "/livre.vop", std::string(book.begin(), book.end())});
+    options.files.push_back({c.folder + "/kpk.nbw", std::string(81664, '\0')});
+    options.files.push_back({"Dravelnor.ini", "OpeningsBook = " + quote + c.folder + "/livre.vop" + quote +
+                                                  "\r\nEGTBPath = " + quote + c.folder + quote + "\r\n"});
+    EngineSession engine(options);
+    ASSERT_TRUE(engine.started()) << engine.error();
+    std::vector<std::string> expected;
+    const std::string path = c.folder + quote;
+    for (const std::string& line : DefaultStartup()) {
+      if (StartsWith(line, "Error opening") && !c.quoted)
+        expected.push_back("1 nodes in openings book");
+      else if (StartsWith(line, "EGTB path = "))
+        expected.push_back("EGTB path = \"" + path + "\"");
+      else if (line == "No EGTB files found" && !c.quoted)
+        expected.push_back("3 piece EGTB files found");
+      else
+        expected.push_back(line);
+    }
+    if (c.quoted) expected.insert(expected.begin() + 1, "Error opening \"" + c.folder + "/livre.vop\"\"!");
+    ExpectStartup(expected, StartupLines(engine));
+    EXPECT_EQ(engine.Run("egtbstat"),
+              (std::vector<std::string>{"UseEGTB = TRUE", "tb_path = " + path,
+                                        c.quoted ? "No EGTB files found" : "3 piece EGTB files found"}));
+    EXPECT_TRUE(engine.Send("quit"));
+    EXPECT_EQ(engine.WaitExit().code, 0);
+  }
+}
+
 // Every way out at the top level ends with status 0 and prints nothing more.
 struct ExitCase {
   const char* name;
@@ -249,9 +299,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
 // message, at start-up (before the echo) and when an option resizes it.
 TEST(SessionStartup, FailedHashAllocationExitsWithStatusOne) {
   if (RunsUnderEmulator()) GTEST_SKIP() << "an address-space limit also limits the emulator";
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
-#endif
+  if (kBuiltWithAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
   {
     SessionOptions options;
     options.address_space_limit = kSmallAddressSpace;

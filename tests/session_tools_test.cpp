@@ -230,6 +230,77 @@ TEST(SessionTools, ToolsWithoutAFileToReadReportItOnceAndEnd) {
   }
 }
 
+// The text of a line after its last carriage return: what a terminal shows
+// once a progress line has been written over.
+std::string Shown(const std::string& line) { return line.substr(line.rfind('\r') + 1); }
+
+// A game of the move text with this result ("" for no Result tag).
+std::string ShortGame(const std::string& result, const std::string& moves) {
+  return "[Event \"test\"]\n" + (result.empty() ? "" : "[Result \"" + result + "\"]\n") + "\n" + moves + " " +
+         (result.empty() ? "*" : result) + "\n\n";
+}
+constexpr char kFourteenPlies[] = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6";
+constexpr char kNoPositionToScore[] =
+    "No position to score in c:\\work\\chess\\dravelnor\\release\\source.pgn: no game with a result reaches ply 12...";
+
+// A training file in which no position is scored (no game with a result, as
+// in a file of opening lines that all end in "*", or only games with a
+// result that end before ply 12) would score 0 with any parameters, and
+// every try would pass as a success: the run says so once and ends with
+// nothing tried or logged; "selftest" says the same. One game with a result
+// among them is enough to tune.
+TEST(SessionTools, ATrainingFileWithNothingToScoreIsReportedOnce) {
+  std::string unfinished, untagged;
+  // Past 100 games, so that the scan's progress line comes first.
+  for (int i = 0; i < 120; i++) unfinished += ShortGame("*", kFourteenPlies);
+  for (int i = 0; i < 3; i++) untagged += ShortGame("", kFourteenPlies);
+  const std::string short_results = ShortGame("1-0", "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7#") +
+                                    ShortGame("1/2-1/2", "1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O");
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"games ending in *", unfinished},
+      {"games without a result tag", untagged},
+      {"games with a result that end before ply 12", short_results},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.files.push_back({kTrainingPlace, c.text});
+    EngineSession engine(options);
+    ASSERT_TRUE(Ready(engine)) << engine.error();
+    for (const char* command : {"tunenew", "t", "selftest"}) {
+      SCOPED_TRACE(command);
+      ASSERT_TRUE(engine.Send(command));
+      const WaitResult answer = engine.Sync(5000);
+      ASSERT_TRUE(answer.matched) << "no readyok; the last lines: "
+                                  << Join(std::vector<std::string>(
+                                         answer.lines.end() - std::min<size_t>(answer.lines.size(), 6),
+                                         answer.lines.end()));
+      const std::vector<std::string> lines = answer.before();
+      ASSERT_EQ(lines.size(), 1u) << Join(lines);
+      EXPECT_EQ(Shown(lines[0]), kNoPositionToScore);
+    }
+    bool logged = true;
+    engine.ReadFile("tune.log", &logged);
+    EXPECT_FALSE(logged);
+  }
+
+  std::string mixed = ShortGame("1-0", kFourteenPlies);
+  for (int i = 0; i < 20; i++) mixed += ShortGame("*", kFourteenPlies);
+  SessionOptions options;
+  options.files.push_back({kTrainingPlace, mixed});
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  EXPECT_EQ(engine.Run("selftest"), std::vector<std::string>{});
+  ASSERT_TRUE(engine.Send("tunenew"));
+  const WaitResult first = engine.WaitForPrefix("Tuning knight_opening_ah[6] [");
+  ASSERT_TRUE(first.matched) << engine.TranscriptText();
+  EXPECT_EQ(first.before(), std::vector<std::string>{});
+}
+
 // A training file that goes away during a run ends it at the next try,
 // reported once; the parameter tried goes back to its value kept.
 TEST(SessionTools, TunenewEndsWhenItsTrainingFileGoesAway) {

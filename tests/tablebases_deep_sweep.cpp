@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -186,13 +187,32 @@ std::vector<std::string> SweepTables() {
   return tables;
 }
 
+constexpr char kPairsVariable[] = "DRAVELNOR_TB_SWEEP_PAIRS";
+constexpr int kDefaultPairs = 1;
+
+// The king pairs per function: the default when the variable is not set,
+// its count when that is a positive whole number in digits, else 0 (a
+// mistyped count would sweep nothing and pass).
+int SweepPairs() {
+  const char* text = std::getenv(kPairsVariable);
+  if (!text) return kDefaultPairs;
+  long long pairs = 0;
+  for (const char* c = text; *c; c++) {
+    if (*c < '0' || *c > '9') return 0;
+    pairs = pairs * 10 + (*c - '0');
+    if (pairs > INT32_MAX) return 0;
+  }
+  return int(pairs);
+}
+
 // Every placement of the men for a few king pairs per function, with every
 // en-passant square the placement allows: legal positions index below the
 // entry count, never two symmetry classes on one index, and the reference
 // agrees on a spread of them.
 TEST_F(TablebaseDeepSweep, DISABLED_WholeKingPairs) {
-  const char* pairs_text = std::getenv("DRAVELNOR_TB_SWEEP_PAIRS");
-  const int pairs = pairs_text ? std::atoi(pairs_text) : 1;
+  const int pairs = SweepPairs();
+  ASSERT_GT(pairs, 0) << kPairsVariable << " must be a positive whole number of king pairs\n(it is \""
+                      << std::getenv(kPairsVariable) << "\")";
   std::mt19937_64 random(4242);
   for (const std::string& signature : SweepTables()) {
     const int row = RowOfSignature(signature);
