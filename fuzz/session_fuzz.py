@@ -588,12 +588,17 @@ class Generator:
     def session_lines(self, judge):
         r = self.r
         self.force = False
+        # In half of the sessions the xboard engine ponders after its moves,
+        # as front ends leave it: every line of its next turn then reaches
+        # it while it searches on the opponent's time, and must act as on an
+        # idle engine.
+        self.ponder_word = r.choice(["easy", "hard"])
         dialect = r.choice(["uci", "xboard", "console"])
         yield D("sync")
         yield L("uci" if dialect == "uci" else "xboard" if dialect == "xboard" else "easy")
         if dialect == "xboard":
             yield L("new")
-            yield L("easy")
+            yield L(self.ponder_word)
         yield D("sync")
         for _ in range(r.randint(5, 25)):
             choice = r.random()
@@ -601,7 +606,7 @@ class Generator:
                 dialect = r.choice(["uci", "xboard"])
                 yield L(dialect)
                 if dialect == "xboard":
-                    yield L("easy")
+                    yield L(self.ponder_word)
                 yield D("sync")
             elif choice < 0.10:
                 yield L(self.garbage_line())
@@ -740,7 +745,7 @@ class Generator:
                 if fen == START and not moves and r.random() < 0.5:
                     self.force = False
                     yield L("new")
-                    yield L("easy")
+                    yield L(self.ponder_word)
                 else:
                     self.force = True
                     yield L("force")
@@ -808,7 +813,7 @@ class Generator:
         if ending < 0.25:
             self.force = False
             yield L("new")
-            yield L("easy")
+            yield L(self.ponder_word)
             yield D("answer-optional")
             yield known((START, []))
             return
