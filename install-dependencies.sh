@@ -2,14 +2,29 @@
 # Installs what building Dravelnor ("run") or building and testing it
 # ("tests", the default) needs on a Debian or Ubuntu machine: only the
 # packages that are missing, fetching the package lists first, since a fresh
-# machine has never fetched them. Run as root, or with sudo on PATH.
+# machine has never fetched them. Run as root, or with sudo on PATH. With
+# --m32 also the 32-bit tool chain (g++-multilib) that -DDRAVELNOR_M32=ON
+# builds with.
 #
-#   ./install-dependencies.sh [run|tests]
+#   ./install-dependencies.sh [run|tests] [--m32]
 set -euo pipefail
 
-mode="${1:-tests}"
+usage() {
+  echo "usage: $0 [run|tests] [--m32]" >&2
+  exit 2
+}
+mode=tests
+m32=no
+for argument in "$@"; do
+  case "$argument" in
+    run | tests) mode="$argument" ;;
+    --m32) m32=yes ;;
+    *) usage ;;
+  esac
+done
 # The compiler and the build tool.
 packages=(cmake make g++)
+[ "$m32" = no ] || packages+=(g++-multilib)
 case "$mode" in
   run) ;;
   # GoogleTest; the peers and oracles that tests play against or compare
@@ -21,9 +36,9 @@ case "$mode" in
   # GUI on a virtual display (xvfb, xauth for xvfb-run) and polyglot play
   # the engine as a user's front end would.
   tests) packages+=(libgtest-dev googletest stockfish gaviotatb libgaviotatb-dev nodejs npm pgn-extract python3 clang libfuzzer-14-dev xboard xvfb xauth polyglot) ;;
-  *) echo "usage: $0 [run|tests]" >&2; exit 2 ;;
 esac
-# Further packages from the caller (CI adds the 32-bit tool chain).
+# Further packages from the caller (CI adds qemu-user where 32-bit programs
+# cannot run natively).
 packages+=(${DRAVELNOR_EXTRA_PACKAGES:-})
 
 installed() {

@@ -2,10 +2,9 @@
 // functions, over a fixed set of positions the functions accept (distinct
 // squares, pawns on ranks 2 to 7, no contact check by the side to move).
 //
-// Usage: tb_index_bench [millions of calls per function]
+// Usage: tb_index_bench [millions of calls per function, 1 to 2000]
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -52,14 +51,28 @@ Positions MakePositions(int row, int side, int count) {
   return positions;
 }
 
+// The calls are counted in a long, 32 bits in the 32-bit build.
+constexpr long MAX_MILLIONS = 2000;
+constexpr long DEFAULT_MILLIONS = 20;
+
+// The count as plain decimal digits, 0 for anything else ("1x", "+5",
+// "1.5", "1e3", blanks, an empty argument) or a count past MAX_MILLIONS.
+long ReadMillions(const char* text) {
+  long millions = 0;
+  for (const char* c = text; *c; c++) {
+    if (*c < '0' || *c > '9') return 0;
+    millions = millions * 10 + (*c - '0');
+    if (millions > MAX_MILLIONS) return 0;
+  }
+  return millions;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The calls are counted in a long, 32 bits in the 32-bit build.
-  constexpr double MAX_MILLIONS = 2000;
-  const double millions = argc > 1 ? std::atof(argv[1]) : 20;
-  if (!(millions >= 1 && millions <= MAX_MILLIONS)) {
-    std::printf("millions must lie in 1..%.0f\n", MAX_MILLIONS);
+  const long millions = argc > 1 ? ReadMillions(argv[1]) : DEFAULT_MILLIONS;
+  if (millions < 1) {
+    std::printf("millions must lie in 1..%ld\n", MAX_MILLIONS);
     return 2;
   }
   InitEnumerationTables();
@@ -75,7 +88,7 @@ int main(int argc, char** argv) {
       if (std::strcmp(tb_index_signatures[r], f.signature) == 0) row = r;
     const Positions p = MakePositions(row, f.side, COUNT);
     const TbIndexFunction function = tb_index_functions[row][f.side];
-    const long calls = long(millions * 1e6);
+    const long calls = millions * 1000000;
     uint64_t sum = 0;
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < calls; i++) {
