@@ -155,6 +155,9 @@ void PrintNoMove() {
 // xboard by default punishes with the loss of the game.
 void AnswerGameTooLong() {
   if (uci_mode) {
+    // As for a game that is over: "go infinite" and "go ponder" answer
+    // only when "stop" or "ponderhit" comes.
+    WaitForInput();
     PrintNoMove();
   } else if (!AnnounceGameEnd()) {
     std::printf("resign\n");
@@ -248,7 +251,7 @@ void Think() {
         return;
       }
       if (!silent_search) AnswerGameTooLong();
-      return;
+      break;
     }
 
     AllocateTime();

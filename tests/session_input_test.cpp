@@ -484,4 +484,27 @@ TEST(SessionInput, MoveListLongerThanAGame) {
   EXPECT_EQ(Join(engine.Run("stop")), "");
 }
 
+// A game of as many plies as the engine keeps has no move to search: a
+// search that only "stop" ends still waits for it before its "bestmove
+// 0000", as for a game that is over.
+TEST(SessionInput, AGameAtTheLimitWaitsForStop) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  EXPECT_NE(Join(engine.Run("uci")).find("uciok\n"), std::string::npos);
+  std::string line = "position startpos moves";
+  const char* const dance[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int ply = 0; ply < MAX_GAME_PLIES; ply++) line += std::string(" ") + dance[ply % 4];
+  EXPECT_EQ(Join(engine.Run(line)), "");
+  for (const char* go : {"go infinite", "go ponder"}) {
+    SCOPED_TRACE(go);
+    ASSERT_TRUE(engine.Send(go));
+    EXPECT_FALSE(engine.WaitForPrefix("bestmove", 400).matched) << "answered before stop";
+    ASSERT_TRUE(engine.Send("stop"));
+    const WaitResult answer = engine.WaitForPrefix("bestmove ");
+    ASSERT_TRUE(answer.matched) << engine.TranscriptText();
+    EXPECT_EQ(answer.match(), "bestmove 0000");
+  }
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("startpos")));
+}
+
 }  // namespace
