@@ -39,27 +39,30 @@ void AppendChunk(const char* bytes, int count) {
   pending_input[pending_length] = '\0';
 }
 
-void ReportOverlongLine(const char* line) {
+// The buffer holds one line, without its line end, too long to hand out:
+// cutting it would run a different command (a shorter move list, say), so
+// none of it runs, and the front end is told.
+void RefuseBufferedLine() {
   constexpr int SHOWN = 40;
   std::printf("%sLine too long (over %d characters), ignored: %.*s...\n", uci_mode ? "info string " : "",
-              MAX_INPUT_LINE, SHOWN, line);
+              MAX_INPUT_LINE, SHOWN, pending_input);
   std::fflush(stdout);
+  std::memset(pending_input, 0, size_t(PendingLength()));
 }
 
 // Nothing more can come: text after the last line end is one more line, as
 // if its '\n' had arrived (a script's printf often leaves the last one
-// out). 1 when that made a line. Input is read only into free room, so the
-// line end fits unless the line is longer than any line may be: then it is
-// refused as any other. Part of a refused overlong line stays dropped.
+// out). 1 when that made a line. The end is found by a read, which only
+// reads into free room, or by the availability test with no complete line
+// buffered: the line end fits unless the buffer is one line longer than any
+// line may be, and that is refused as any other. Part of a refused overlong
+// line stays dropped.
 int CloseInput() {
   input_closed = 1;
   const int pending_length = PendingLength();
   if (dropping_line || pending_length == 0 || pending_input[pending_length - 1] == '\n') return 0;
   if (pending_length > MAX_INPUT_LINE) {
-    int start = pending_length;
-    while (start > 0 && pending_input[start - 1] != '\n') start--;
-    ReportOverlongLine(pending_input + start);
-    std::memset(pending_input + start, 0, size_t(pending_length - start));
+    RefuseBufferedLine();
     return 0;
   }
   pending_input[pending_length] = '\n';
@@ -74,11 +77,8 @@ int ReadInputChunk() {
   int pending_length = PendingLength();
   if (pending_length == PENDING_INPUT_SIZE - 1) {
     if (std::memchr(pending_input, '\n', size_t(pending_length))) return 1;
-    // Full without a line end: the line cannot be handed out. Cutting it
-    // would run a different command (a shorter move list, say), so none of
-    // it runs, and the front end is told.
-    ReportOverlongLine(pending_input);
-    std::memset(pending_input, 0, size_t(pending_length));
+    // Full without a line end: the line cannot be handed out.
+    RefuseBufferedLine();
     pending_length = 0;
     dropping_line = 1;
   }

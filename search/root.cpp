@@ -271,8 +271,6 @@ void Deepen(int start_depth, int last_depth) {
     while (RootPass(d, &delta) && !stop_search) {
     }
     if (stop_search) break;
-    // An iteration run without polls hands over to the usual ones.
-    if (poll_countdown > poll_interval) poll_countdown = poll_interval;
     ply = 0;
     // A mate search's score is a bound: stored as exact it would hand a
     // later search of the position a mate that is not there.
@@ -297,8 +295,10 @@ void ScoreSingleReply(int last_depth) {
   if (poll_interval > SINGLE_REPLY_POLL_INTERVAL) poll_interval = SINGLE_REPLY_POLL_INTERVAL;
   node_budget = SINGLE_REPLY_NODES;
   poll_countdown = INT32_MAX;
+  Deepen(0, 1);
+  poll_countdown = poll_interval;
   const int depths = last_depth < SINGLE_REPLY_DEPTH ? last_depth : SINGLE_REPLY_DEPTH;
-  Deepen(0, depths > 1 ? depths : 1);
+  Deepen(1, depths);
   node_budget = 0;
   poll_interval = saved_poll_interval;
 }
@@ -356,18 +356,24 @@ int IsThirdRepetition() {
   return 0;
 }
 
-// Mate ends the game before the fifty-move rule can be claimed. The test
-// generates into the legality region, which no search is using yet.
-int IsCheckmate() {
+int SideToMoveInCheck() {
   const Board& b = thread_board;
   const int side = int(b.SideToMove);
-  if (!IsSquareAttacked(side ^ 1, int(b.KingSquare[side]))) return 0;
+  return IsSquareAttacked(side ^ 1, int(b.KingSquare[side]));
+}
+
+// The test generates into the legality region, which no search is using
+// yet.
+int HasNoLegalMove() {
   const int saved_end = move_list_end;
   GenerateLegalMoves(LEGALITY_LIST_START);
   const int no_move = move_list_end == LEGALITY_LIST_START;
   move_list_end = saved_end;
   return no_move;
 }
+
+// Mate ends the game before the fifty-move rule can be claimed.
+int IsCheckmate() { return SideToMoveInCheck() && HasNoLegalMove(); }
 
 int HasInsufficientMaterial(int side) {
   const Board& b = thread_board;
@@ -437,15 +443,9 @@ void WaitForInput() {
 }
 
 int AnnounceGameEnd() {
-  const Board& b = thread_board;
-  const int side = int(b.SideToMove);
   int announced = AnnounceDrawsByRule(1, 1);
-  const int saved_end = move_list_end;
-  GenerateLegalMoves(LEGALITY_LIST_START);
-  const int no_move = move_list_end == LEGALITY_LIST_START;
-  move_list_end = saved_end;
-  if (no_move) {
-    AnnounceNoMove(IsSquareAttacked(side ^ 1, int(b.KingSquare[side])), 1, 1);
+  if (HasNoLegalMove()) {
+    AnnounceNoMove(SideToMoveInCheck(), 1, 1);
     announced = 1;
   }
   return announced;
