@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "interface/options.h"
+#include "interface/startup.h"
 #include "platform/stdin.h"
 
 char pending_input[PENDING_INPUT_SIZE];
@@ -70,7 +71,21 @@ int CloseInput() {
   return 1;
 }
 
+// A front end that has gone reads nothing more: whatever the engine could
+// say would reach nobody, and a search left running would hold a processor
+// for as long as its limit allows. The engine ends as "quit" ends it, its
+// files closed whole. Tested wherever the engine waits for input or polls
+// it, so a search, a wait for "stop" and the prompt all see it.
+void EndIfOutputLost() {
+  if (StdoutLost()) ExitProgram(0);
+}
+
 }  // namespace
+
+void WaitForInputToArrive() {
+  WaitForStdin();
+  EndIfOutputLost();
+}
 
 int ReadInputChunk() {
   if (input_closed) return 0;
@@ -84,6 +99,7 @@ int ReadInputChunk() {
   }
   int room = PENDING_INPUT_SIZE - 1 - pending_length;
   if (room > INPUT_CHUNK_SIZE) room = INPUT_CHUNK_SIZE;
+  WaitForInputToArrive();
   const int count = ReadStdin(input_chunk, room);
   if (count <= 0) {
     // The last line, if the end of input cut it, counts as read now.
@@ -94,6 +110,7 @@ int ReadInputChunk() {
 }
 
 int InputAvailable() {
+  EndIfOutputLost();
   if (std::strchr(pending_input, '\n')) return 1;
   if (input_closed) return 1;
   const int state = StdinReadable();

@@ -33,7 +33,12 @@ extern char pending_input[PENDING_INPUT_SIZE];
 int ReadInputChunk();
 // Non-zero when a complete line is buffered or standard input can be read
 // without blocking (the end of input counts as readable). Never blocks.
+// Like every wait for input, it ends the engine when standard output has
+// lost its reader.
 int InputAvailable();
+// Sleeps until standard input can be read or has ended, using no processor
+// meanwhile.
+void WaitForInputToArrive();
 // Moves the first complete line into line (at most size - 1 characters are
 // kept; the whole line is consumed): the '\n' is dropped and the first '\r'
 // becomes a blank. 1 when a line was taken, 0 when none is buffered.

@@ -12,7 +12,9 @@
 #include "interface/input.h"
 #include "interface/poll.h"
 #include "interface/startup.h"
+#include "interface/tokens.h"
 #include "platform/clock.h"
+#include "search/output.h"
 #include "search/search.h"
 #include "search/tables.h"
 #include "search/transposition.h"
@@ -187,6 +189,9 @@ void RunAnalyzeMode() {
     }
 
     // Between searches: the search was stopped or had nothing to search.
+    // One that stopped on its own (a found mate, a single move) waits here,
+    // and shows its line first.
+    if (!stop_search) PrintHeldRootLine();
     if (ReadInputLine(command_line, COMMAND_LINE_SIZE) < 0) break;
     const char* line = command_line;
     // The words may stand after blanks, as during the search; ".", "q" and

@@ -20,6 +20,7 @@
 #include "interface/options.h"
 #include "interface/uci.h"
 #include "platform/random.h"
+#include "platform/stdin.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tables.h"
@@ -164,10 +165,12 @@ void PrintSettingsEcho() {
 
 void StartEngine() {
   // A front end that goes away must not kill the engine in the middle of a
-  // write; the end of its input ends the engine instead. xboard may send
-  // interrupts to engines that did not refuse them.
+  // write; the end of its input, or the loss of its output, ends the engine
+  // instead. Front ends talk through pipes, and xboard may send interrupts
+  // to engines over them; at a terminal Ctrl-C ends the engine, as it ends
+  // every console program.
   std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGINT, SIG_IGN);
+  if (!StdinIsTerminal()) std::signal(SIGINT, SIG_IGN);
 
   SetFirstDefaults();
   PrintBanner();

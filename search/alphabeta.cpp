@@ -142,8 +142,12 @@ int PollAndCheckLimits() {
     PollInputDuringSearch();
     if (stop_search) return 1;
   }
-  if ((node_limit != 0 && nodes >= uint64_t(node_limit)) || (node_budget != 0 && nodes >= node_budget)) {
+  if (node_limit != 0 && nodes >= uint64_t(node_limit)) {
     stop_search = 1;
+    return 1;
+  }
+  if (node_budget != 0 && nodes >= node_budget) {
+    stop_search = node_budget_spent = 1;
     return 1;
   }
   if (pondering_now && ponder_move_search == 1 && ClockCentiseconds() - search_start_time > 100) {

@@ -11,6 +11,7 @@
 #include "search/transposition.h"
 
 uint64_t last_info_nodes;
+int32_t root_line_held;
 
 namespace {
 
@@ -125,13 +126,21 @@ void PrintFinalThinkingLine() {
 
 void PrintThinkingLine(int force) {
   if (silent_search || !post_thinking) return;
-  if (!force && nodes >= 1 && nodes <= 100000) return;
+  if (!force && nodes >= 1 && nodes <= 100000) {
+    root_line_held = 1;
+    return;
+  }
+  root_line_held = 0;
   PrintFinalThinkingLine();
 }
 
 void PrintUciInfo(int force, int bound, int with_pv) {
   if (silent_search) return;
-  if (!force && nodes != 0 && nodes - last_info_nodes < 30001) return;
+  if (!force && nodes != 0 && nodes - last_info_nodes < 30001) {
+    if (with_pv) root_line_held = 1;
+    return;
+  }
+  if (with_pv) root_line_held = 0;
   last_info_nodes = nodes;
   printf("info depth %d seldepth %d score ", iteration_depth + 1, seldepth);
   PrintUciScore(ShownScore(root_scores[0]));
@@ -161,8 +170,23 @@ void PrintUciStatistics() {
 }
 
 void PrintUciMultiPvInfo(int line, int bound) {
-  if (nodes >= 1 && nodes <= 50000) return;
+  if (nodes >= 1 && nodes <= 50000) {
+    root_line_held = 1;
+    return;
+  }
+  root_line_held = 0;
   PrintMultiPvLines(multi_pv, line, bound, 1);
 }
 
 void PrintFinalUciMultiPvInfo() { PrintMultiPvLines(multi_pv_final_lines, -1, HASH_EXACT, 0); }
+
+void PrintHeldRootLine() {
+  if (!root_line_held || silent_search) return;
+  if (!uci_mode)
+    PrintThinkingLine(1);
+  else if (multi_pv > 1)
+    PrintMultiPvLines(multi_pv, -1, HASH_EXACT, 0);
+  else
+    PrintUciInfo(1, HASH_EXACT, 1);
+  root_line_held = 0;
+}

@@ -3,11 +3,9 @@
 // MultiPV variant, the root move list and the game-end announcements.
 #include "search/root.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -135,6 +133,7 @@ void ResetSearchCounters(int max_depth_arg) {
   root_game_ply = game_ply;
   poll_countdown = poll_interval;
   depth_limit = max_depth_arg;
+  root_line_held = 0;
 }
 
 void PrintRootLine(int bound) {
@@ -262,6 +261,8 @@ void Deepen(int start_depth, int last_depth) {
     iteration_depth = d;
     seldepth = d + 1;
     if (d >= 99) {
+      // Not started: what is shown is the last depth completed.
+      iteration_depth = d - 1;
       WaitForInput();
       break;
     }
@@ -298,8 +299,13 @@ void ScoreSingleReply(int last_depth) {
   Deepen(0, 1);
   poll_countdown = poll_interval;
   const int depths = last_depth < SINGLE_REPLY_DEPTH ? last_depth : SINGLE_REPLY_DEPTH;
+  node_budget_spent = 0;
   Deepen(1, depths);
+  // The budget ends the short search only: a search that waits for "stop"
+  // ("go infinite", a ponder, an analysis) still waits for it.
+  if (node_budget_spent) stop_search = 0;
   node_budget = 0;
+  node_budget_spent = 0;
   poll_interval = saved_poll_interval;
 }
 
@@ -429,15 +435,17 @@ int SearchIsInfinite() {
   return time_left == -1 && fixed_move_time == 0 && node_limit == 0 && mate_goal == 0 && max_depth >= NO_DEPTH_LIMIT;
 }
 
+static int WaitsForInput() {
+  return !stop_search && (pondering_now || go_ponder || SearchIsInfinite()) &&
+         (!InputClosed() || std::strchr(pending_input, '\n'));
+}
+
 void WaitForInput() {
+  if (WaitsForInput()) PrintHeldRootLine();
   // Lines read before the input ended are still handled, in their order.
-  while (!stop_search && (pondering_now || go_ponder || SearchIsInfinite()) &&
-         (!InputClosed() || std::strchr(pending_input, '\n'))) {
-    if (!std::strchr(pending_input, '\n') && !InputAvailable()) {
-      // Nothing to read yet: yield the processor instead of spinning.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
-    }
+  while (WaitsForInput()) {
+    // Nothing to read yet: sleep until something comes, as at the prompt.
+    if (!std::strchr(pending_input, '\n') && !InputAvailable()) WaitForInputToArrive();
     PollInputDuringSearch();
   }
 }
@@ -505,7 +513,10 @@ int SearchRoot(int max_depth_arg, int use_book) {
       root_scores[0] = 0;
       book_move_played = 1;
       iteration_depth = 1;
+      seldepth = iteration_depth + 1;
       searches_since_new_game = 0;
+      // While pondering, the move the engine will answer is shown.
+      root_line_held = 1;
       WaitForInput();
       return 0;
     }
@@ -624,6 +635,7 @@ int SearchRootMultiPV(int max_depth_arg) {
     iteration_depth = d;
     seldepth = d + 1;
     if (d == 99) {
+      iteration_depth = d - 1;
       WaitForInput();
       RestoreCompletedDepth();
       return 0;

@@ -23,6 +23,8 @@ extern int32_t depth_limit;  // plies; 999 for the clock path
 // Nodes a search may spend besides any "go nodes" limit (0: none): the short
 // search that scores a single legal move.
 extern uint64_t node_budget;
+// Set when the budget, and nothing else, stopped the search.
+extern int32_t node_budget_spent;
 // That short search: iterations up to this depth (as printed), within this
 // many nodes, whatever the clock allows, polled often enough to stop close
 // to the budget.

@@ -10,6 +10,7 @@ int32_t poll_countdown;
 int32_t nps_report_interval;
 int32_t depth_limit;
 uint64_t node_budget;
+int32_t node_budget_spent;
 
 int32_t root_scores[MAX_ROOT_MOVES];
 int32_t root_move_flags[MAX_ROOT_MOVES];

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -152,7 +153,23 @@ EngineSession::EngineSession(SessionOptions options) {
   }
 
   int in_pipe[2], out_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0) {
+  if (options.terminal) {
+    // Both ends of the engine's side are the terminal; ours is its master.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const char* name = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int slave = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    const int second = master >= 0 ? fcntl(master, F_DUPFD_CLOEXEC, 0) : -1;
+    if (slave < 0 || second < 0) {
+      error_ = std::string("pseudo-terminal: ") + std::strerror(errno);
+      for (const int fd : {master, slave, second})
+        if (fd >= 0) close(fd);
+      return;
+    }
+    in_pipe[0] = slave;
+    in_pipe[1] = master;
+    out_pipe[0] = second;
+    out_pipe[1] = fcntl(slave, F_DUPFD_CLOEXEC, 0);
+  } else if (pipe2(in_pipe, O_CLOEXEC) != 0) {
     error_ = std::string("pipe: ") + std::strerror(errno);
     return;
   }
@@ -181,7 +198,10 @@ EngineSession::EngineSession(SessionOptions options) {
     close(out_pipe[1]);
     return;
   }
+  const bool terminal = options.terminal;
   if (pid == 0) {
+    // The terminal becomes the controlling one of a new session.
+    if (terminal && (setsid() < 0 || ioctl(in_pipe[0], TIOCSCTTY, 0) != 0)) _exit(124);
     const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (chdir(directory_.c_str()) != 0 || dup2(in_pipe[0], 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
         (err >= 0 && dup2(err, 2) < 0))

@@ -53,6 +53,11 @@ struct SessionOptions {
   // written there; the folder stays its owner's, which must outlive this
   // session.
   std::string directory;
+  // Standard input and output on a pseudo-terminal instead of pipes, the
+  // engine leading its own session with it as the controlling terminal, as
+  // when a person starts it at a terminal: the terminal echoes what is sent,
+  // and a Ctrl-C sent (SendRaw("\x03")) interrupts the engine.
+  bool terminal = false;
 };
 // True when the engine runs under an emulator, whose own address space
 // needs make a limit meaningless.
@@ -108,6 +113,10 @@ class EngineSession {
   bool SendRaw(const std::string& bytes);
   // Ends the engine's standard input.
   void CloseInput();
+  // Stops reading the engine's output, as a front end that died would: its
+  // writes then fail for want of a reader.
+  void CloseOutput() { CloseStdout(); }
+  pid_t pid() const { return pid_; }
 
   // The next output line without its '\n', or nullopt when none came in time
   // or the output ended (see output_closed()).
