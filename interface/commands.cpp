@@ -425,7 +425,34 @@ int Xboard(int) {
   fixed_move_time = 0;
   mate_goal = 0;
   uci_mode = 0;
+  xboard_mode = 1;
   ponder_on = pondering_allowed;
+  return 1;
+}
+
+// What this dialect serves, so that an xboard front end neither waits for
+// the list (xboard waits 10 s, and then takes the engine for one that needs
+// interrupts and a board set up by "edit") nor sends what the engine cannot
+// take: coordinate moves without "usermove", no draw offers, no
+// "playother". Only xboard asks: the console and UCI print nothing.
+int Protover(int n) {
+  if (!xboard_mode || n < 2 || ReadDecimal(tokens[1]) < 2) return 1;
+  std::printf("feature myname=\"Dravelnor %s\" variants=\"normal\"\n", ENGINE_VERSION);
+  std::printf("feature ping=1 setboard=1 sigint=0 usermove=0 san=0 playother=0 draw=0 time=1 colors=1 analyze=1\n");
+  std::printf("feature reuse=1 name=0 ics=0 pause=0 nps=0 debug=0 memory=0 smp=0\n");
+  std::printf("feature done=1\n");
+  std::fflush(stdout);
+  return 1;
+}
+int Ping(int) {
+  if (xboard_mode) AnswerPing(command_line);
+  return 1;
+}
+// The whole position from a FEN, as "loadfen" sets it (an en-passant right
+// that "edit" cannot carry included); a refused FEN keeps the position and
+// is reported in the form xboard shows its user.
+int Setboard(int) {
+  if (xboard_mode) SetBoard(command_line);
   return 1;
 }
 int Mvd(int) {
@@ -548,6 +575,9 @@ constexpr Keyword keywords[] = {
     {"egtbstat", false, Egtbstat},
     {"position", false, Position},
     {"debug", false, Debug},
+    {"protover", true, Protover},
+    {"ping", true, Ping},
+    {"setboard", true, Setboard},
 };
 
 bool Selects(const Keyword& k, const char* line) {
@@ -559,6 +589,39 @@ bool Selects(const Keyword& k, const char* line) {
 void AnswerIsready() {
   std::printf("readyok\n");
   std::fflush(stdout);
+}
+
+namespace {
+
+// The text after a line's first word, without the blanks around it.
+const char* TextAfterWord(const char* line, int* length) {
+  line += std::strspn(line, " ");
+  line += std::strcspn(line, " ");
+  line += std::strspn(line, " ");
+  int n = int(std::strlen(line));
+  while (n > 0 && line[n - 1] == ' ') n--;
+  *length = n;
+  return line;
+}
+
+}  // namespace
+
+void AnswerPing(const char* line) {
+  int length;
+  const char* number = TextAfterWord(line, &length);
+  std::printf("pong %.*s\n", length, number);
+  std::fflush(stdout);
+}
+
+void SetBoard(const char* line) {
+  int length;
+  const char* text = TextAfterWord(line, &length);
+  const std::string fen(text, size_t(length));
+  const FenError error = LoadFen(fen.c_str());
+  if (error != FEN_OK) {
+    std::printf("tellusererror Illegal position: %s\n", FenErrorText(error));
+    std::fflush(stdout);
+  }
 }
 
 int LineSelectsCommand(const char* line) {

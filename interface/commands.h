@@ -18,6 +18,15 @@ int LineSelectsCommand(const char* line);
 // "readyok", flushed: the answer to "isready" wherever the line is read
 // (by the interpreter, during a search, between analysis searches).
 void AnswerIsready();
+// "pong N" for xboard's "ping N": answered when every command before it is
+// done, which the interpreter and the poll during a search both are when
+// they reach it.
+void AnswerPing(const char* line);
+// xboard's "setboard FEN" line: the whole position from the FEN, as
+// "loadfen" sets it (an en-passant right that "edit" cannot carry
+// included). A refused FEN keeps the position and is reported in the form
+// xboard shows its user.
+void SetBoard(const char* line);
 // Bits 0 to 7 of value as '0'/'1' characters, bit 0 first, no line feed.
 void PrintBits(int value);
 // The move of a coordinate text ("e2e4", "E7E8q"; file letters in either

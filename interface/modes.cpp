@@ -206,6 +206,10 @@ void RunAnalyzeMode() {
       NewGame();
     } else if (BeginsWith(word, "undo")) {
       if (CanTakeBack()) UnmakeMove();
+    } else if (xboard_mode && BeginsWithWord("setboard", word)) {
+      SetBoard(word);
+    } else if (xboard_mode && BeginsWithWord("ping", word)) {
+      AnswerPing(word);
     } else if (BeginsWith(word, "isready")) {
       // Answered here too: a front end waits for it, and the analysis that
       // stopped before it (a "stop" or "?") would otherwise swallow it.

@@ -5,6 +5,7 @@ int32_t fixed_move_time;
 int32_t mate_goal;
 int32_t force_mode;
 int32_t uci_mode;
+int32_t xboard_mode;
 int32_t fritz_mode;
 int32_t aggressivity_half = 50;
 int32_t cowardice_half = 50;

@@ -135,6 +135,11 @@ void PollInputDuringSearch() {
       StopSearch();
       return;
     }
+    // A new position for the analysis: the loop between its searches sets it.
+    if (analyze_mode_active && xboard_mode && BeginsWithWord("setboard", line)) {
+      StopSearch();
+      return;
+    }
     TakePendingLine(search_input_line, sizeof search_input_line);
 
     const char c = line[0];
@@ -150,6 +155,12 @@ void PollInputDuringSearch() {
     }
     if (MatchKeyword("isready", line)) {
       AnswerIsready();
+      continue;
+    }
+    // Every line before it has been handled: the answer can go now, also
+    // while the engine ponders or analyses.
+    if (xboard_mode && BeginsWithWord("ping", line)) {
+      AnswerPing(line);
       continue;
     }
     if (MatchKeyword("ponderhit", line)) {

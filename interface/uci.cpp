@@ -44,6 +44,7 @@ void UciHandshake() {
   std::printf("uciok\n");
   std::fflush(stdout);
   uci_mode = 1;
+  xboard_mode = 0;
   ponder_on = 0;
 }
 

@@ -585,6 +585,130 @@ TEST(SessionXboardPonder, LinesNoCommandTakesKeepItPondering) {
   EXPECT_EQ(engine.WaitExit().code, 0);
 }
 
+// A ping while the engine ponders is answered at once, and the ponder
+// search goes on: "." still asks it for its status.
+TEST(SessionXboardPonder, PingIsAnsweredAndThePonderGoesOn) {
+  EngineSession engine;
+  StartPondering(engine);
+  ASSERT_TRUE(engine.Send("ping 9"));
+  const WaitResult pong = engine.WaitFor([](const std::string& line) { return StartsWith(line, "pong"); }, 2000);
+  ASSERT_TRUE(pong.matched) << engine.TranscriptText();
+  EXPECT_EQ(pong.match(), "pong 9");
+  EXPECT_EQ(Join(WithoutThinking(pong.before())), "");
+  ASSERT_TRUE(engine.Send("."));
+  EXPECT_TRUE(engine.WaitForPrefix("stat01: ", 5000).matched) << engine.TranscriptText();
+}
+
+// xboard asks for the features after "xboard" and waits 10 s for them;
+// python-chess gives up on an engine without "ping".
+TEST(SessionXboardFeatures, ProtoverIsAnsweredWithTheFeaturesServed) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  EXPECT_EQ(Join(engine.Run("xboard")), "");
+  ASSERT_TRUE(engine.Send("protover 2"));
+  const WaitResult features = engine.WaitForLine("feature done=1", 2000);
+  ASSERT_TRUE(features.matched) << engine.TranscriptText();
+  std::string all;
+  for (const std::string& line : features.lines) {
+    EXPECT_TRUE(StartsWith(line, "feature ")) << line;
+    all += line + " ";
+  }
+  for (const char* feature : {" ping=1 ", " setboard=1 ", " sigint=0 ", " usermove=0 ", " san=0 ", " done=1 "})
+    EXPECT_NE(all.find(feature), std::string::npos) << feature << " missing from: " << all;
+  // The front end's replies need no answer; a rejected feature changes
+  // nothing the session relies on.
+  for (const char* line : {"accepted ping", "accepted setboard", "rejected nps", "rejected bogus"})
+    EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  EXPECT_EQ(engine.Run("ping 7"), std::vector<std::string>{"pong 7"});
+  EXPECT_EQ(engine.Run("ping"), std::vector<std::string>{"pong "});
+}
+
+// Only an xboard front end is answered: the console and UCI print nothing.
+TEST(SessionXboardFeatures, OtherDialectsStayQuiet) {
+  for (const bool uci : {false, true}) {
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    if (uci) {
+      ASSERT_TRUE(engine.Send("uci"));
+      ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+    }
+    for (const char* line : {"protover 2", "ping 3", "setboard 8/8/8/8/8/8/8/8 w - - 0 1"})
+      EXPECT_EQ(Join(engine.Run(line)), "") << line << (uci ? " (UCI)" : " (console)");
+    EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(kStartFen)));
+  }
+}
+
+// Black has just played f7-f5 with check: e5xf6 en passant is White's only
+// legal move, which "edit" cannot tell the engine.
+constexpr char kEnPassantOnly[] = "k6r/8/4n1p1/4Pp2/6K1/r7/8/8 w - f6 0 2";
+
+testing::AssertionResult XboardSetboard(EngineSession& engine, const std::string& fen) {
+  const testing::AssertionResult ready = XboardReady(engine);
+  if (!ready) return ready;
+  for (const std::string& line : {std::string("force"), "setboard " + fen}) {
+    const std::vector<std::string> out = engine.Run(line);
+    if (!out.empty()) return testing::AssertionFailure() << line << " printed:\n" << Join(out);
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(SessionXboardSetboard, TheEnginePlaysTheEnPassantCapture) {
+  EngineSession engine;
+  ASSERT_TRUE(XboardSetboard(engine, kEnPassantOnly));
+  ASSERT_TRUE(engine.Send("go"));
+  EXPECT_EQ(WaitMove(engine), "e5f6");
+}
+
+TEST(SessionXboardSetboard, TheOpponentsEnPassantCaptureIsAnswered) {
+  EngineSession engine;
+  ASSERT_TRUE(XboardSetboard(engine, kEnPassantOnly));
+  // The engine plays Black from here.
+  ASSERT_TRUE(engine.Send("e5f6"));
+  ASSERT_TRUE(engine.Send("go"));
+  const std::string reply = WaitMove(engine);
+  EXPECT_TRUE(IsLegalIn(kEnPassantOnly, {"e5f6"}, reply)) << reply;
+  EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "Illegal").empty()) << engine.TranscriptText();
+}
+
+// Castling rights come from the FEN: only the king's side is left to White.
+TEST(SessionXboardSetboard, CastlingRightsAreThoseOfTheFen) {
+  const std::string fen = "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1";
+  EngineSession engine;
+  ASSERT_TRUE(XboardSetboard(engine, fen));
+  EXPECT_EQ(engine.Run("e1c1"), std::vector<std::string>{"Illegal move: e1c1"});
+  EXPECT_EQ(Join(engine.Run("e1g1")), "");
+  EXPECT_EQ(engine.Run("e8g8"), std::vector<std::string>{"Illegal move: e8g8"});
+  EXPECT_EQ(Join(engine.Run("e8c8")), "");
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter(fen, {"e1g1", "e8c8"}))));
+}
+
+// A refused position is reported in the form xboard shows its user, and
+// the position before stays.
+TEST(SessionXboardSetboard, ARefusedFenKeepsThePosition) {
+  EngineSession engine;
+  ASSERT_TRUE(XboardSetboard(engine, kEnPassantOnly));
+  for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "k7/8/8/8/8/8/8/K6 w - - 0 1", "k7/8/8/8/8/8/8/K7 x - - 0 1"}) {
+    const std::vector<std::string> out = engine.Run(std::string("setboard ") + fen);
+    ASSERT_EQ(out.size(), 1u) << fen << "\n" << Join(out);
+    EXPECT_TRUE(StartsWith(out[0], "tellusererror Illegal position: ")) << out[0];
+  }
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(kEnPassantOnly)));
+}
+
+// A new position during an analysis: the analysis goes on from it.
+TEST(SessionXboardSetboard, AnAnalysisMovesToTheNewPosition) {
+  EngineSession engine;
+  ASSERT_TRUE(XboardReady(engine));
+  for (const char* line : {"post", "analyze"}) ASSERT_TRUE(engine.Send(line));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(engine.Send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"));
+  EXPECT_TRUE(engine.WaitForRegex(R"([0-9]+ 32766 [0-9]+ [0-9]+ a1a8)", 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("ping 4"));
+  EXPECT_TRUE(engine.WaitForLine("pong 4", 2000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send("exit"));
+  EXPECT_EQ(Join(WithoutThinking(engine.Run("brd"))), Join(Diagram("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1")));
+}
+
 // A game of as many plies as the engine keeps: xboard's "go" and a move
 // that the engine would answer get a line xboard acts on at once, and no
 // move past the limit is played. The knight dance returns to the start
