@@ -173,11 +173,11 @@ TEST(SessionLearning, ACreationCutShortLeavesNoFileAndTheNextStartMakesIt) {
 // and knight win material on the white king. A second engine plays black.
 constexpr char kLostFen[] = "rq4k1/5ppp/8/8/6n1/8/PP4PP/QR3RK1 w - - 0 1";
 
-TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
-  EngineSession white(WithIni("Learning = on\nLogLearningIntoFile = on\n"));
-  EngineSession black;
-  StartUci(white);
-  StartUci(black);
+// Plays the lost game from kLostFen: the engine's first move from a shallow
+// search, then two from deeper ones, each answered by black. Checks what
+// the scenario needs of the searches: a fall of more than 40 from a score
+// above -180 to one below 520, then a score below -400.
+void PlayLostGame(EngineSession& white, EngineSession& black, std::vector<SearchResult>* own) {
   std::vector<std::string> moves;
   auto position = [&] {
     std::string text = std::string("position fen ") + kLostFen;
@@ -185,24 +185,29 @@ TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
     for (const std::string& m : moves) text += " " + m;
     return text;
   };
-  // The engine's first move from a shallow search, then two from deeper
-  // ones, each answered by black.
-  std::vector<SearchResult> own;
   for (int depth : {4, 8, 8}) {
-    own.push_back(Go(white, position(), depth));
-    ASSERT_TRUE(IsLegalIn(kLostFen, moves, own.back().move)) << own.back().move;
-    moves.push_back(own.back().move);
+    own->push_back(Go(white, position(), depth));
+    ASSERT_TRUE(IsLegalIn(kLostFen, moves, own->back().move)) << own->back().move;
+    moves.push_back(own->back().move);
     const SearchResult reply = Go(black, position(), 10);
     ASSERT_TRUE(IsLegalIn(kLostFen, moves, reply.move)) << reply.move;
     moves.push_back(reply.move);
   }
-  // What the scenario needs of the searches: a fall of more than 40 from a
-  // score above -180 to one below 520, then a score below -400.
-  const int first = Cp(own[0]), second = Cp(own[1]);
+  const int first = Cp((*own)[0]), second = Cp((*own)[1]);
   ASSERT_GT(first, -180);
   ASSERT_LT(second - first, -40);
   ASSERT_LT(second, 520);
-  ASSERT_TRUE(own[2].score.rfind("mate -", 0) == 0 || Cp(own[2]) < -400) << own[2].score;
+  ASSERT_TRUE((*own)[2].score.rfind("mate -", 0) == 0 || Cp((*own)[2]) < -400) << (*own)[2].score;
+}
+
+TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
+  EngineSession white(WithIni("Learning = on\nLogLearningIntoFile = on\n"));
+  EngineSession black;
+  StartUci(white);
+  StartUci(black);
+  std::vector<SearchResult> own;
+  ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own));
+  const int first = Cp(own[0]), second = Cp(own[1]);
 
   const int depth = (own[1].depth - 1) * 4 + 2;
   const std::string log = "0\tAdd: Depth = " + std::to_string(depth) + "\tOldEvaluation = " + std::to_string(first) +
@@ -214,6 +219,30 @@ TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
   EXPECT_EQ(Quit(white, "Learn.vo1"), expected);
   EXPECT_EQ(white.ReadFile("learn.log"), log);
   EXPECT_EQ(Quit(black, "Learn.vo1"), "(missing)");
+}
+
+// The same game on a disk that fills up in the middle of the record (here
+// a limit on the size of the engine's files, 17 bytes past the header): the
+// failed write is reported, the record is not linked, and learn.log, which
+// tells of stored positions, gains no line.
+TEST(SessionLearning, ARecordTheDiskCutsShortIsReportedAndNotLogged) {
+  const std::string empty = EmptyFile();
+  SessionOptions options = WithIni("Learning = on\nLogLearningIntoFile = on\n", &empty);
+  options.file_size_limit = kHeader + 17;
+  EngineSession white(options);
+  EngineSession black;
+  StartUci(white);
+  StartUci(black);
+  std::vector<SearchResult> own;
+  ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own));
+
+  const std::string file = Quit(white, "Learn.vo1");
+  EXPECT_EQ(file.substr(0, kHeader), empty) << "no bucket head may lead to the torn record";
+  EXPECT_LT(file.size(), size_t(kHeader) + 24);
+  EXPECT_EQ(LinesWithPrefix(white.transcript(), "Error writing \"Learn.vo1\"!").size(), 1u) << white.TranscriptText();
+  bool logged = false;
+  EXPECT_EQ(white.ReadFile("learn.log", &logged), "");
+  EXPECT_FALSE(logged) << "learn.log was made";
 }
 
 // The same lost game, but its third search (where the score goes on below
