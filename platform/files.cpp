@@ -158,6 +158,28 @@ FileKind KindOfFile(const char* name) {
 #endif
 }
 
+int ReadFailureOf(const char* name) {
+  const std::string path = ResolveFileName(name);
+  if (path.empty()) return 0;
+#ifdef _WIN32
+  struct _stat64 status;
+  if (_stat64(path.c_str(), &status) != 0) return 0;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return errno;
+  std::fclose(file);
+  return 0;
+#else
+  // The entry itself, not what a link leads to: a link that leads nowhere
+  // is there.
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return 0;
+  const int fd = OpenWithoutWaiting(path.c_str(), O_RDONLY);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
+#endif
+}
+
 bool IsRegularStream(FILE* file) {
 #ifdef _WIN32
   struct _stat64 status;

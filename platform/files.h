@@ -26,6 +26,12 @@ FILE* OpenRegularPath(const char* path, const char* mode = "rb");
 // it: nothing (or a link to nothing), a regular file, or anything else.
 enum FileKind { FILE_MISSING, FILE_REGULAR, FILE_OTHER };
 FileKind KindOfFile(const char* name);
+// Why the named file cannot be opened for reading, for the message when
+// OpenRegularFile refused a name that is no other kind of file: the
+// system's error number of the open (EACCES, ELOOP; ENOENT for a link to
+// nothing), or 0 when no entry has the name (not even a link: a missing
+// file) or it opens now.
+int ReadFailureOf(const char* name);
 // True when the open stream is a regular file.
 bool IsRegularStream(FILE* file);
 // True when the path names the very file of the stream, however it is
