@@ -145,6 +145,9 @@ void OpenLearningFile(const char* name) {
   CloseLearningFile();
   std::snprintf(learning_file_name, sizeof learning_file_name, "%s", name);
   write_failure_reported = false;
+  // An engine killed while it made the file leaves its temporary, which no
+  // later engine (of another process number) would remove.
+  RemoveStaleTemporaries(name);
   const FileKind kind = KindOfFile(name);
   if (kind == FILE_OTHER) {
     // A FIFO, a device or a folder: no learning file, and none can be made.

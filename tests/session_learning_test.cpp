@@ -4,6 +4,8 @@
 // files that the engine reports and plays on with. Every file is checked
 // byte by byte after the engine quit.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -167,6 +169,49 @@ TEST(SessionLearning, ACreationCutShortLeavesNoFileAndTheNextStartMakesIt) {
   EXPECT_EQ(Quit(second, "Learn.vo1"), EmptyFile());
   EXPECT_TRUE(LinesWithPrefix(second.transcript(), "\"Learn.vo1\"").empty()) << second.TranscriptText();
   EXPECT_TRUE(LinesWithPrefix(second.transcript(), "Error creating").empty()) << second.TranscriptText();
+}
+
+// The number of a process that has ended: a child that exits at once and
+// is reaped.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  EXPECT_GT(child, 0);
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return child;
+}
+
+// A start killed while it made the learning file leaves the temporary it
+// wrote the file under, "Learn.vo1.<process>-<attempt>.new". A later start
+// removes such a one whose engine no longer runs; one of an engine that
+// still runs (another engine of the folder, making the file now) stays, and
+// so does every other name, however like.
+TEST(SessionLearning, StartUpRemovesTheTemporaryOfAnEngineThatNoLongerRuns) {
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(getpid());
+  SessionOptions options = WithIni("Learning = on\n");
+  const std::vector<std::string> removed = {"Learn.vo1." + dead + "-0.new", "Learn.vo1." + dead + "-7.new"};
+  const std::vector<std::string> kept = {"Learn.vo1." + alive + "-0.new",    "Learn.vo1." + dead + ".new",
+                                         "Learn.vo1." + dead + "-0.new.old", "Learn.vo1.0" + dead + "-0.new",
+                                         "Learn.vo1." + dead + "-x.new",     "Learn.vo1." + dead + "-0.newer",
+                                         "learn.vo1." + dead + "-0.new",     "Book.vop." + dead + "-0.new",
+                                         "Learn.vo1." + dead + "-100.new",   "Learn.vo1.x" + dead + "-0.new"};
+  for (const std::string& name : removed) options.files.push_back({name, EmptyFile()});
+  for (const std::string& name : kept) options.files.push_back({name, EmptyFile()});
+  // Not a file this engine makes.
+  const std::string folder = "Learn.vo1." + dead + "-1.new";
+  options.special_files.push_back({SpecialFile::FOLDER, folder, ""});
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  EXPECT_EQ(Quit(engine, "Learn.vo1"), EmptyFile());
+  EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "\"Learn.vo1\"").empty()) << engine.TranscriptText();
+
+  std::vector<std::string> expected = kept;
+  for (const char* name : {"Dravelnor.ini", "Learn.vo1", "values.txt"}) expected.push_back(name);
+  expected.push_back(folder);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Join(FolderEntries(engine.directory())), Join(expected));
 }
 
 // White is lost here but a shallow search does not see it: black's queen
