@@ -37,6 +37,8 @@ constexpr int32_t MAX_LEARN_PLY = 100;
 // another engine sharing the file may have appended since.
 int64_t learning_file_length;
 char learning_file_name[1024] = "Learn.vo1";
+// Each failure is reported once: once for the file as opened, once for the
+// log.
 bool write_failure_reported;
 bool log_failure_reported;
 
@@ -142,6 +144,10 @@ bool HasWritableFile() { return learning_file && learning_file_writable; }
 void OpenLearningFile(const char* name) {
   CloseLearningFile();
   std::snprintf(learning_file_name, sizeof learning_file_name, "%s", name);
+  write_failure_reported = false;
+  // An engine killed while it made the file leaves its temporary, which no
+  // later engine (of another process number) would remove.
+  RemoveStaleTemporaries(name);
   const FileKind kind = KindOfFile(name);
   if (kind == FILE_OTHER) {
     // A FIFO, a device or a folder: no learning file, and none can be made.
@@ -205,8 +211,9 @@ void FindLearnRecord(uint32_t key0, uint32_t key1, int32_t* depth, int32_t* eval
   *offset = uint32_t(at);
 }
 
-void AddLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, uint32_t move) {
-  if (!HasWritableFile()) return;
+bool AddLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, uint32_t move) {
+  if (!HasWritableFile()) return false;
+  bool stored = false;
   // Two engines in one folder share the file: appends and updates hold its
   // lock so that they never pick the same tail or length.
   LockSharedFile(learning_file, true);
@@ -234,20 +241,22 @@ void AddLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, u
         learning_file_length = offset + LEARN_RECORD_SIZE;
         uint8_t link[4];
         WriteUint32(link, uint32_t(offset));
-        WriteAt(tail, link, 4);
+        stored = WriteAt(tail, link, 4);
       }
     }
   }
   LockSharedFile(learning_file, false);
+  return stored;
 }
 
-void UpdateLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, uint32_t move, uint32_t offset) {
-  if (!HasWritableFile() || !IsChainLink(offset, 0)) return;
+bool UpdateLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, uint32_t move, uint32_t offset) {
+  if (!HasWritableFile() || !IsChainLink(offset, 0)) return false;
   uint8_t bytes[LEARN_RECORD_SIZE];
   EncodeRecord(bytes, {depth, eval, move, key0, key1, 0});
   LockSharedFile(learning_file, true);
-  WriteAt(offset, bytes, LEARN_NEXT_FIELD);
+  const bool stored = WriteAt(offset, bytes, LEARN_NEXT_FIELD);
   LockSharedFile(learning_file, false);
+  return stored;
 }
 
 void AppendLearnText(const char* text) {
@@ -352,13 +361,12 @@ void CommitLearnEntry(int slot) {
   int32_t depth, eval;
   uint32_t move, offset;
   FindLearnRecord(e.key0, e.key1, &depth, &eval, &move, &offset);
-  if (offset == 0) {
-    if (log_learning_into_file) WriteLearnLogLine("Add:", e.depth, e.old_eval, e.eval, e.fen);
-    AddLearnRecord(e.key0, e.key1, e.depth, e.eval, e.move);
-  } else {
-    if (log_learning_into_file) WriteLearnLogLine("Refresh:", e.depth, e.old_eval, e.eval, e.fen);
-    UpdateLearnRecord(e.key0, e.key1, e.depth, e.eval, e.move, offset);
-  }
+  // The log tells of positions stored: a line only once the file holds it.
+  const bool added = offset == 0;
+  const bool stored = added ? AddLearnRecord(e.key0, e.key1, e.depth, e.eval, e.move)
+                            : UpdateLearnRecord(e.key0, e.key1, e.depth, e.eval, e.move, offset);
+  if (stored && log_learning_into_file)
+    WriteLearnLogLine(added ? "Add:" : "Refresh:", e.depth, e.old_eval, e.eval, e.fen);
 }
 
 void CommitLearnQueue() {

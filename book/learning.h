@@ -47,10 +47,13 @@ inline uint32_t LearnKey1(uint64_t key) { return uint32_t(key >> 16); }
 // chain that leaves the file, points backwards or lands between records
 // (a file cut short or damaged) ends the walk as not found.
 void FindLearnRecord(uint32_t key0, uint32_t key1, int32_t* depth, int32_t* eval, uint32_t* move, uint32_t* offset);
-// Appends a record and links it at the end of its bucket's chain.
-void AddLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, uint32_t move);
+// Appends a record and links it at the end of its bucket's chain. True
+// when both writes reached the file: a failed one (a full disk) is reported
+// once per run and leaves the position unstored.
+bool AddLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, uint32_t move);
 // Overwrites the first five fields of the record at offset; its link stays.
-void UpdateLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, uint32_t move, uint32_t offset);
+// True when the write reached the file.
+bool UpdateLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, uint32_t move, uint32_t offset);
 
 // ---- the learning queue ----
 struct LearnQueueEntry {
@@ -88,6 +91,7 @@ void CommitLearnEntry(int slot);
 // the move's four square characters when move is not 0.
 void FormatLearnFen(Move move);
 void AppendLearnText(const char* text);
-// Appends one line to "learn.log" in the working directory; a log that
-// cannot be written is reported once and the line is lost.
+// Appends one line to "learn.log" in the working directory, for a position
+// that the file now holds; a log that cannot be written is reported once
+// and the line is lost.
 void WriteLearnLogLine(const char* tag, int32_t depth, int32_t old_eval, int32_t eval, const char* fen);

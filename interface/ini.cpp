@@ -222,8 +222,16 @@ void ReadIniFile(const char* file_name) {
   // never end.
   FILE* file = OpenRegularFile(file_name, "r");
   if (!file) {
-    if (KindOfFile(file_name) == FILE_OTHER) {
-      std::printf("%s WARNING: not a regular file; skipped, the defaults stand\n", file_name);
+    // A missing file means the defaults; one that is there but cannot be
+    // read (no permission, a link that loops or leads nowhere) was meant to
+    // change them, so the user learns why it did not.
+    char reason[160] = "";
+    if (KindOfFile(file_name) == FILE_OTHER)
+      std::snprintf(reason, sizeof reason, "not a regular file");
+    else if (const int error = ReadFailureOf(file_name))
+      std::snprintf(reason, sizeof reason, "cannot be read (%s)", std::strerror(error));
+    if (reason[0]) {
+      std::printf("%s WARNING: %s; skipped, the defaults stand\n", file_name, reason);
       std::fflush(stdout);
     }
     return;

@@ -5,6 +5,7 @@
 
 // Reads the named file (the engine passes "Dravelnor.ini"); a missing file
 // changes nothing and prints nothing, anything but a regular file (a FIFO,
-// a device, a folder) changes nothing and is reported. Bad values print
+// a device, a folder) or a file that is there but cannot be read (with the
+// system's reason) changes nothing and is reported. Bad values print
 // numbered warnings.
 void ReadIniFile(const char* file_name = "Dravelnor.ini");

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #define NOMINMAX
@@ -18,6 +21,7 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -116,6 +120,15 @@ FILE* StreamOf(int fd, const char* mode) {
   if (!file) close(fd);
   return file;
 }
+
+// Names CreateWholeFile tries for one file before it gives up.
+constexpr long TEMPORARY_ATTEMPTS = 100;
+
+// The temporary of a file made whole: a name no other engine of the folder
+// picks (the process number), then the attempt, as "Learn.vo1.4711-0.new".
+std::string TemporaryName(const std::string& path, long pid, long attempt) {
+  return path + "." + std::to_string(pid) + "-" + std::to_string(attempt) + ".new";
+}
 #endif
 
 }  // namespace
@@ -155,6 +168,28 @@ FileKind KindOfFile(const char* name) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return FILE_MISSING;
   return S_ISREG(status.st_mode) ? FILE_REGULAR : FILE_OTHER;
+#endif
+}
+
+int ReadFailureOf(const char* name) {
+  const std::string path = ResolveFileName(name);
+  if (path.empty()) return 0;
+#ifdef _WIN32
+  struct _stat64 status;
+  if (_stat64(path.c_str(), &status) != 0) return 0;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return errno;
+  std::fclose(file);
+  return 0;
+#else
+  // The entry itself, not what a link leads to: a link that leads nowhere
+  // is there.
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return 0;
+  const int fd = OpenWithoutWaiting(path.c_str(), O_RDONLY);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
 #endif
 }
 
@@ -218,8 +253,8 @@ bool CreateWholeFile(const char* name, const std::string& bytes) {
   // by this call alone (O_EXCL): only that name is ever removed.
   std::string temporary;
   int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-    temporary = path + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".new";
+  for (long attempt = 0; attempt < TEMPORARY_ATTEMPTS && fd < 0; attempt++) {
+    temporary = TemporaryName(path, long(getpid()), attempt);
     do {
       fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
@@ -247,6 +282,58 @@ bool CreateWholeFile(const char* name, const std::string& bytes) {
   }
   unlink(temporary.c_str());
   return ok;
+#endif
+}
+
+void RemoveStaleTemporaries(const char* name) {
+#ifdef _WIN32
+  // Not looked for here yet (the temporaries are "<file>.<process>.new").
+  (void)name;
+#else
+  const std::string path = ResolveFileName(name);
+  if (path.empty()) return;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string file = path.substr(folder.size());
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = readdir(d)) {
+    const char* entry = e->d_name;
+    if (std::strncmp(entry, file.c_str(), file.size()) != 0 || entry[file.size()] != '.') continue;
+    // The two numbers, then the name rebuilt from them must be the entry
+    // itself: no sign, no leading zero, nothing before or after.
+    const char* digits = entry + file.size() + 1;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (*end != '-') continue;
+    const long attempt = std::strtol(end + 1, &end, 10);
+    if (pid <= 0 || pid > long(std::numeric_limits<pid_t>::max()) || attempt < 0 || attempt >= TEMPORARY_ATTEMPTS ||
+        TemporaryName(file, pid, attempt) != entry)
+      continue;
+    if (!ProcessRuns(pid)) stale.push_back(folder + entry);
+  }
+  closedir(d);
+  // Only a regular file: this engine makes nothing else under such a name.
+  for (const std::string& temporary : stale) {
+    struct stat status;
+    if (lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(temporary.c_str());
+  }
+#endif
+}
+
+bool ProcessRuns(long pid) {
+#ifdef _WIN32
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return runs;
+#else
+  // Signal 0 only asks: none such (ESRCH) has ended, any other answer
+  // (EPERM: another user's) is taken as running.
+  return kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 #endif
 }
 

@@ -2,7 +2,8 @@
 // a Windows user writes them, telling regular files and directories from
 // other names, 64-bit offsets on the open streams, the discipline of files
 // that several engines in one folder update in place, and files written
-// whole or not at all. No open here ever waits (a FIFO, a device).
+// whole or not at all (with the temporaries that killed engines left). No
+// open here ever waits (a FIFO, a device).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,12 @@ FILE* OpenRegularPath(const char* path, const char* mode = "rb");
 // it: nothing (or a link to nothing), a regular file, or anything else.
 enum FileKind { FILE_MISSING, FILE_REGULAR, FILE_OTHER };
 FileKind KindOfFile(const char* name);
+// Why the named file cannot be opened for reading, for the message when
+// OpenRegularFile refused a name that is no other kind of file: the
+// system's error number of the open (EACCES, ELOOP; ENOENT for a link to
+// nothing), or 0 when no entry has the name (not even a link: a missing
+// file) or it opens now.
+int ReadFailureOf(const char* name);
 // True when the open stream is a regular file.
 bool IsRegularStream(FILE* file);
 // True when the path names the very file of the stream, however it is
@@ -42,6 +49,15 @@ FILE* OpenOutputFile(const char* path, bool append);
 // replaced (another engine made it meanwhile: true, that one is used). On
 // failure false, and nothing is left behind; the file made is the caller's.
 bool CreateWholeFile(const char* name, const std::string& bytes);
+// Removes the temporaries that CreateWholeFile left for the named file when
+// the engine making it was killed: those of engines that no longer run.
+// One of a running engine (making the file now) stays, and so does every
+// name that is not exactly such a temporary, and anything but a regular
+// file.
+void RemoveStaleTemporaries(const char* name);
+// True while a process of that number runs; one that this process may not
+// signal runs too.
+bool ProcessRuns(long pid);
 // True when the name is a directory; a name that resolves to nothing (""
 // or a bare drive "c:", "c:\") is the working directory.
 bool IsDirectory(const char* name);

@@ -643,6 +643,43 @@ TEST_F(LearningTrigger, ARecordAsDeepAsTheNewResultKeepsItsPlace) {
   EXPECT_EQ(File().size(), size_t(kHeader + 24));
 }
 
+// A write that fails (here the open file swapped for a stream that refuses
+// writes, as a failing disk would) stores nothing, so the log, which tells
+// of stored positions, gains no line: neither for a new position nor for
+// one whose record was to be rewritten.
+TEST_F(LearningTrigger, AFailedWriteIsReportedAndNotLogged) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a record to rewrite" : "a new record");
+    TearDown();
+    SetUp();
+    uint32_t k0, k1;
+    KeysAfter(kStartFen, kOpening, 0, &k0, &k1);
+    if (held) {
+      ASSERT_TRUE(AddLearnRecord(k0, k1, 10, 15, 0));
+    }
+    const Bytes before = File();
+    Play(kStartFen, kOpening);
+    Window(100, 30, -20);
+    Learn();
+    ASSERT_EQ(learn_queue_count, 1);
+
+    std::fclose(learning_file);
+    learning_file = std::fopen(path_.c_str(), "rb");
+    ASSERT_NE(learning_file, nullptr);
+    std::setvbuf(learning_file, nullptr, _IONBF, 0);
+    PlayMove("b8c6");
+    PlayMove("f1c4");
+    testing::internal::CaptureStdout();
+    Window(-20, -20, -20, 10, -450);
+    Learn();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error writing \"" + path_ + "\"!\n");
+    EXPECT_EQ(learn_queue_count, 0);
+    EXPECT_EQ(File(), before);
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(learn_log_counter, 0);
+  }
+}
+
 TEST_F(LearningTrigger, NothingIsLearntInASilentSearchOrWithoutAWritableFile) {
   silent_search = 1;
   Play(kStartFen, kOpening);

@@ -4,6 +4,8 @@
 // files that the engine reports and plays on with. Every file is checked
 // byte by byte after the engine quit.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -169,15 +171,58 @@ TEST(SessionLearning, ACreationCutShortLeavesNoFileAndTheNextStartMakesIt) {
   EXPECT_TRUE(LinesWithPrefix(second.transcript(), "Error creating").empty()) << second.TranscriptText();
 }
 
+// The number of a process that has ended: a child that exits at once and
+// is reaped.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  EXPECT_GT(child, 0);
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return child;
+}
+
+// A start killed while it made the learning file leaves the temporary it
+// wrote the file under, "Learn.vo1.<process>-<attempt>.new". A later start
+// removes such a one whose engine no longer runs; one of an engine that
+// still runs (another engine of the folder, making the file now) stays, and
+// so does every other name, however like.
+TEST(SessionLearning, StartUpRemovesTheTemporaryOfAnEngineThatNoLongerRuns) {
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(getpid());
+  SessionOptions options = WithIni("Learning = on\n");
+  const std::vector<std::string> removed = {"Learn.vo1." + dead + "-0.new", "Learn.vo1." + dead + "-7.new"};
+  const std::vector<std::string> kept = {"Learn.vo1." + alive + "-0.new",    "Learn.vo1." + dead + ".new",
+                                         "Learn.vo1." + dead + "-0.new.old", "Learn.vo1.0" + dead + "-0.new",
+                                         "Learn.vo1." + dead + "-x.new",     "Learn.vo1." + dead + "-0.newer",
+                                         "learn.vo1." + dead + "-0.new",     "Book.vop." + dead + "-0.new",
+                                         "Learn.vo1." + dead + "-100.new",   "Learn.vo1.x" + dead + "-0.new"};
+  for (const std::string& name : removed) options.files.push_back({name, EmptyFile()});
+  for (const std::string& name : kept) options.files.push_back({name, EmptyFile()});
+  // Not a file this engine makes.
+  const std::string folder = "Learn.vo1." + dead + "-1.new";
+  options.special_files.push_back({SpecialFile::FOLDER, folder, ""});
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  EXPECT_EQ(Quit(engine, "Learn.vo1"), EmptyFile());
+  EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "\"Learn.vo1\"").empty()) << engine.TranscriptText();
+
+  std::vector<std::string> expected = kept;
+  for (const char* name : {"Dravelnor.ini", "Learn.vo1", "values.txt"}) expected.push_back(name);
+  expected.push_back(folder);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Join(FolderEntries(engine.directory())), Join(expected));
+}
+
 // White is lost here but a shallow search does not see it: black's queen
 // and knight win material on the white king. A second engine plays black.
 constexpr char kLostFen[] = "rq4k1/5ppp/8/8/6n1/8/PP4PP/QR3RK1 w - - 0 1";
 
-TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
-  EngineSession white(WithIni("Learning = on\nLogLearningIntoFile = on\n"));
-  EngineSession black;
-  StartUci(white);
-  StartUci(black);
+// Plays the lost game from kLostFen: the engine's first move from a shallow
+// search, then two from deeper ones, each answered by black. Checks what
+// the scenario needs of the searches: a fall of more than 40 from a score
+// above -180 to one below 520, then a score below -400.
+void PlayLostGame(EngineSession& white, EngineSession& black, std::vector<SearchResult>* own) {
   std::vector<std::string> moves;
   auto position = [&] {
     std::string text = std::string("position fen ") + kLostFen;
@@ -185,24 +230,29 @@ TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
     for (const std::string& m : moves) text += " " + m;
     return text;
   };
-  // The engine's first move from a shallow search, then two from deeper
-  // ones, each answered by black.
-  std::vector<SearchResult> own;
   for (int depth : {4, 8, 8}) {
-    own.push_back(Go(white, position(), depth));
-    ASSERT_TRUE(IsLegalIn(kLostFen, moves, own.back().move)) << own.back().move;
-    moves.push_back(own.back().move);
+    own->push_back(Go(white, position(), depth));
+    ASSERT_TRUE(IsLegalIn(kLostFen, moves, own->back().move)) << own->back().move;
+    moves.push_back(own->back().move);
     const SearchResult reply = Go(black, position(), 10);
     ASSERT_TRUE(IsLegalIn(kLostFen, moves, reply.move)) << reply.move;
     moves.push_back(reply.move);
   }
-  // What the scenario needs of the searches: a fall of more than 40 from a
-  // score above -180 to one below 520, then a score below -400.
-  const int first = Cp(own[0]), second = Cp(own[1]);
+  const int first = Cp((*own)[0]), second = Cp((*own)[1]);
   ASSERT_GT(first, -180);
   ASSERT_LT(second - first, -40);
   ASSERT_LT(second, 520);
-  ASSERT_TRUE(own[2].score.rfind("mate -", 0) == 0 || Cp(own[2]) < -400) << own[2].score;
+  ASSERT_TRUE((*own)[2].score.rfind("mate -", 0) == 0 || Cp((*own)[2]) < -400) << (*own)[2].score;
+}
+
+TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
+  EngineSession white(WithIni("Learning = on\nLogLearningIntoFile = on\n"));
+  EngineSession black;
+  StartUci(white);
+  StartUci(black);
+  std::vector<SearchResult> own;
+  ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own));
+  const int first = Cp(own[0]), second = Cp(own[1]);
 
   const int depth = (own[1].depth - 1) * 4 + 2;
   const std::string log = "0\tAdd: Depth = " + std::to_string(depth) + "\tOldEvaluation = " + std::to_string(first) +
@@ -214,6 +264,30 @@ TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
   EXPECT_EQ(Quit(white, "Learn.vo1"), expected);
   EXPECT_EQ(white.ReadFile("learn.log"), log);
   EXPECT_EQ(Quit(black, "Learn.vo1"), "(missing)");
+}
+
+// The same game on a disk that fills up in the middle of the record (here
+// a limit on the size of the engine's files, 17 bytes past the header): the
+// failed write is reported, the record is not linked, and learn.log, which
+// tells of stored positions, gains no line.
+TEST(SessionLearning, ARecordTheDiskCutsShortIsReportedAndNotLogged) {
+  const std::string empty = EmptyFile();
+  SessionOptions options = WithIni("Learning = on\nLogLearningIntoFile = on\n", &empty);
+  options.file_size_limit = kHeader + 17;
+  EngineSession white(options);
+  EngineSession black;
+  StartUci(white);
+  StartUci(black);
+  std::vector<SearchResult> own;
+  ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own));
+
+  const std::string file = Quit(white, "Learn.vo1");
+  EXPECT_EQ(file.substr(0, kHeader), empty) << "no bucket head may lead to the torn record";
+  EXPECT_LT(file.size(), size_t(kHeader) + 24);
+  EXPECT_EQ(LinesWithPrefix(white.transcript(), "Error writing \"Learn.vo1\"!").size(), 1u) << white.TranscriptText();
+  bool logged = false;
+  EXPECT_EQ(white.ReadFile("learn.log", &logged), "");
+  EXPECT_FALSE(logged) << "learn.log was made";
 }
 
 // The same lost game, but its third search (where the score goes on below

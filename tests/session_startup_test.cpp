@@ -1,6 +1,12 @@
 // Start-up output, the ini file's effect on it, and the ways the engine ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -8,6 +14,7 @@
 
 #include "book_writer.h"
 #include "session_harness.h"
+#include "test_util.h"
 
 using namespace session;
 
@@ -291,6 +298,58 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& line : lines)
     if (line.find(text) != std::string::npos) return true;
   return false;
+}
+
+// An ini file that is there but cannot be read is reported with the
+// system's reason, and the engine starts on its defaults. (A missing one is
+// silent: the start-up above.)
+std::string IniUnreadable(int error) {
+  return std::string("Dravelnor.ini WARNING: cannot be read (") + std::strerror(error) +
+         "); skipped, the defaults stand";
+}
+
+void ExpectDefaultsWithIniWarning(const SessionOptions& options, int error) {
+  EngineSession engine(options);
+  ASSERT_TRUE(engine.started()) << engine.error();
+  std::vector<std::string> expected = DefaultStartup();
+  expected.insert(expected.begin() + 1, IniUnreadable(error));
+  ExpectStartup(expected, StartupLines(engine));
+  EXPECT_TRUE(engine.Send("quit"));
+  EXPECT_EQ(engine.WaitExit().code, 0);
+}
+
+// A name that lstat finds is there, even when it leads nowhere.
+TEST(SessionStartup, AnIniNameThatCannotBeOpenedIsReportedWithTheReason) {
+  struct Case {
+    const char* what;
+    SpecialFile entry;
+    int error;
+  } cases[] = {
+      {"a link to itself", {SpecialFile::SYMBOLIC_LINK, "Dravelnor.ini", "Dravelnor.ini"}, ELOOP},
+      {"a link to nothing", {SpecialFile::SYMBOLIC_LINK, "Dravelnor.ini", "gone.ini"}, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.special_files.push_back(c.entry);
+    ExpectDefaultsWithIniWarning(options, c.error);
+  }
+}
+
+TEST(SessionStartup, AnIniWithoutReadPermissionIsReportedWithTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads a file without read permission";
+  const std::string folder = MakeTestFolder("unreadable-ini");
+  ASSERT_FALSE(folder.empty());
+  const std::string ini = folder + "/Dravelnor.ini";
+  {
+    std::ofstream out(ini);
+    out << "Aggressivity = 150\n";
+  }
+  ASSERT_EQ(chmod(ini.c_str(), 0), 0);
+  SessionOptions options;
+  options.directory = folder;
+  ExpectDefaultsWithIniWarning(options, EACCES);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
