@@ -158,8 +158,9 @@ const MOVE_TEXT = /^[a-h][1-8][a-h][1-8][qrbn]?$/;
 // game-ending rules. Moves must be in plain coordinate notation with the king
 // moving two squares for castling, as UCI and xboard without features use.
 export class Referee {
-  constructor() {
-    this.pos = Chess.fromSetup(parseFen(INITIAL_FEN).unwrap()).unwrap();
+  // From the standard start, or from a set-up position's FEN.
+  constructor(fen = INITIAL_FEN) {
+    this.pos = Chess.fromSetup(parseFen(fen).unwrap()).unwrap();
     this.moves = [];
     this.sans = [];
     this.seen = new Map();

@@ -33,7 +33,8 @@ if (games.length !== want) {
   failed++;
 }
 games.forEach((game, i) => {
-  const ref = new Referee();
+  // A game from a set-up position carries it in its FEN tag.
+  const ref = new Referee(game.headers.get('FEN') || undefined);
   let last = null;
   for (const node of game.moves.mainlineNodes()) {
     const move = parseSan(ref.pos, node.data.san);
