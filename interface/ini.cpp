@@ -6,6 +6,7 @@
 
 #include "book/book.h"
 #include "eval/pawns.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/tokens.h"
 #include "platform/files.h"
@@ -16,14 +17,10 @@ namespace {
 // size, each taken as a line of its own.
 constexpr int INI_LINE_LIMIT = 249;
 
-void Warn(int line, const char* what) {
-  std::printf("Dravelnor.ini(%d) WARNING: %s\n", line, what);
-  std::fflush(stdout);
-}
+void Warn(int line, const char* what) { PrintMessage("Dravelnor.ini(%d) WARNING: %s\n", line, what); }
 
 void WarnToken(int line, const char* token) {
-  std::printf("Dravelnor.ini(%d) WARNING: Token unknown \"%s\"\n", line, token);
-  std::fflush(stdout);
+  PrintMessage("Dravelnor.ini(%d) WARNING: Token unknown \"%s\"\n", line, token);
 }
 
 // 1 for on/true, 0 for off/false, -1 (with the warning) for anything else.
@@ -223,8 +220,7 @@ void ReadIniFile(const char* file_name) {
   FILE* file = OpenRegularFile(file_name, "r");
   if (!file) {
     if (KindOfFile(file_name) == FILE_OTHER) {
-      std::printf("%s WARNING: not a regular file; skipped, the defaults stand\n", file_name);
-      std::fflush(stdout);
+      PrintMessage("%s WARNING: not a regular file; skipped, the defaults stand\n", file_name);
     }
     return;
   }

@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "interface/commands.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/poll.h"
 #include "interface/startup.h"
@@ -124,8 +125,7 @@ void UciPosition(int n) {
     const FenError error = LoadFen(RestOfLine(command_line, 2));
     if (error != FEN_OK) {
       // The previous position stays, and the moves are not played on it.
-      std::printf("info string Illegal position: %s\n", FenErrorText(error));
-      std::fflush(stdout);
+      PrintMessage("Illegal position: %s\n", FenErrorText(error));
       return;
     }
   }

@@ -2,13 +2,16 @@
 // what arrives while a search runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "interface/input.h"
 #include "session_harness.h"
 
 using namespace session;
@@ -720,6 +723,59 @@ long long LastReportedNodes(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+// After "uciok" a front end takes every line for one of the protocol's: the
+// engine's messages (a book it cannot open, a refused move, FEN or
+// overlong line, a file a tool cannot read) go out as "info string" lines,
+// a line each, and the blank line that leads a PGN message at the console
+// is dropped. The start-up lines before "uci" stay as they are, and so do
+// the messages of the xboard dialect.
+TEST(SessionUci, EveryLineAfterUciokIsAUciLine) {
+  SessionOptions options;
+  options.copy_values = false;  // for "reload" to miss
+  options.files = {{"notabook.vop", "no book, only text\n"},
+                   {"work/source.pgn", "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 Qxh8 1-0\n"}};
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  EXPECT_EQ(LinesWithPrefix(engine.transcript(), "Error loading values.txt").size(), 1u) << engine.TranscriptText();
+  Uci(engine);
+  const std::string too_long(size_t(MAX_INPUT_LINE) + 1, 'x');
+  struct Case {
+    std::string line;
+    std::vector<std::string> answer;
+  };
+  const Case cases[] = {
+      {"setoption name OpeningsBook value /nonexistent.vop", {"info string Error opening \"/nonexistent.vop\"!"}},
+      {"setoption name OpeningsBook value notabook.vop", {"info string Invalid book format"}},
+      {"setoption name NalimovPath value /nonexistent", {}},
+      {"no such command", {}},
+      {"e2e5", {"info string Illegal move: e2e5"}},
+      {too_long,
+       {"info string Line too long (over " + std::to_string(MAX_INPUT_LINE) +
+        " characters), ignored: " + std::string(40, 'x') + "..."}},
+      {"position fen 8/8/8/8 w - - 0 1", {"info string Illegal position: the placement does not hold eight ranks"}},
+      {"reload", {"info string Error loading values.txt"}},
+      {"epdevl missing.epd", {"info string Error opening \"missing.epd\"!"}},
+      {"pgneval", {"info string Can't recognize: Qxh8..."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine.Run(c.line), c.answer) << c.line.substr(0, 60);
+  EXPECT_EQ(Join(engine.Run("position startpos")), "");
+  ASSERT_TRUE(engine.Send("go depth 3"));
+  ExpectLegalAnswer(Game{}, WaitBestmove(engine));
+
+  const std::set<std::string> uci_words = {"id",       "option", "uciok",          "readyok",
+                                           "bestmove", "info",   "copyprotection", "registration"};
+  const std::vector<std::string>& lines = engine.transcript();
+  const auto uciok = std::find(lines.begin(), lines.end(), "uciok");
+  ASSERT_NE(uciok, lines.end());
+  for (auto line = uciok; line != lines.end(); ++line) {
+    const std::vector<std::string> words = Split(*line);
+    EXPECT_TRUE(!words.empty() && uci_words.count(words[0])) << "not a UCI line: \"" << line->substr(0, 80) << "\"";
+  }
+
+  EXPECT_EQ(Join(engine.Run("xboard")), "");
+  EXPECT_EQ(engine.Run("e2e5"), std::vector<std::string>{"Illegal move: e2e5"});
+}
 
 // A malformed FEN is refused with its reason, and the position before it
 // stays for the search: it still plays that position's mate in one.
