@@ -109,7 +109,7 @@ TEST(SessionInput, CrlfLineEnds) {
   ASSERT_TRUE(engine.SendRaw("uci\r\n"));
   const WaitResult uci = engine.WaitForLine("uciok");
   ASSERT_TRUE(uci.matched) << engine.TranscriptText();
-  EXPECT_EQ(uci.lines.size(), 13u);
+  EXPECT_EQ(uci.lines.size(), 14u);
   ASSERT_TRUE(engine.SendRaw("isready\r\n"));
   EXPECT_TRUE(engine.WaitForLine("readyok").matched);
 

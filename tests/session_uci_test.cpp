@@ -36,6 +36,7 @@ std::vector<std::string> UciLines(int aggressivity, int defensivity) {
       "option name NalimovPath type string default c:\\tablebases\\",
       "option name OpeningsBook type string default .\\book.vop",
       "option name OwnBook type check default true",
+      "option name Ponder type check default false",
       "option name NalimovCache type spin default 1 min 1 max 128",
       "option name MultiPV type spin default 1 min 1 max 1024",
       "option name Aggressivity type spin default " + std::to_string(aggressivity) + " min 0 max 300",
@@ -103,7 +104,7 @@ void ExpectNothingMore(EngineSession& engine) {
   EXPECT_EQ(Join(engine.Run("stop")), "") << "a second answer or stray output";
 }
 
-TEST(SessionUci, IdentifiesItselfInThirteenLines) {
+TEST(SessionUci, IdentifiesItselfInFourteenLines) {
   EngineSession engine;
   ASSERT_TRUE(Ready(engine));
   EXPECT_EQ(Join(Uci(engine)), Join(UciLines(100, 100)));
@@ -147,6 +148,13 @@ const OptionCase kOptionCases[] = {
     {"WithoutNameNothing", "", {"setoption Aggressivity value 5", "setoption"}, 100, 100},
     {"NameAbbreviatedAnyCase", "", {"setoption name aggr value 7", "setoption name DEFENSIVITY value 9"}, 7, 9},
     {"UnknownNameNothing", "", {"setoption name Style value 5", "setoption name Clear"}, 100, 100},
+    // Ponder, in any case and with a value it does not take, sets no other.
+    {"PonderSetsNoOther",
+     "",
+     {"setoption name Ponder value true", "setoption name ponder value FALSE", "setoption name PONDER value True",
+      "setoption name Ponder value maybe", "setoption name Ponder"},
+     100,
+     100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionUciOptions, testing::ValuesIn(kOptionCases),
@@ -451,6 +459,7 @@ struct PonderCase {
   const char* name;
   const char* go;
   const char* release;
+  std::vector<std::string> options = {};  // set before the position
 };
 
 void PrintTo(const PonderCase& c, std::ostream* os) { *os << c.name; }
@@ -462,6 +471,7 @@ TEST_P(SessionUciPonder, ReleasedOnce) {
   EngineSession engine;
   ASSERT_TRUE(Ready(engine));
   Uci(engine);
+  for (const std::string& option : c.options) EXPECT_EQ(Join(engine.Run(option)), "") << option;
   const Game setup{"startpos", {"e2e4", "e7e5", "g1f3"}};
   EXPECT_EQ(Join(engine.Run(setup.Command())), "");
   ASSERT_TRUE(engine.Send(c.go));
@@ -485,10 +495,32 @@ const PonderCase kPonderCases[] = {
     {"ClockThenPonderhit", "go ponder wtime 2000 btime 2000", "ponderhit"},
     {"ClockThenStop", "go ponder wtime 2000 btime 2000", "stop"},
     {"UnlimitedThenStop", "go ponder", "stop"},
+    // As a front end does with an engine that declares the option.
+    {"PonderOptionOnThenPonderhit", "go ponder depth 3", "ponderhit", {"setoption name Ponder value true"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionUciPonder, testing::ValuesIn(kPonderCases),
                          [](const testing::TestParamInfo<PonderCase>& info) { return info.param.name; });
+
+// The Ponder option only tells that "go ponder" may come: with it on, the
+// engine still searches only when told to.
+TEST(SessionUci, PonderOnStartsNoSearchOfItsOwn) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  Uci(engine);
+  EXPECT_EQ(Join(engine.Run("setoption name Ponder value true")), "");
+  const Game setup{"startpos", {"e2e4", "e7e5"}};
+  EXPECT_EQ(Join(engine.Run(setup.Command())), "");
+  ASSERT_TRUE(engine.Send("go depth 4"));
+  const Answer answer = WaitBestmove(engine);
+  ExpectLegalAnswer(setup, answer);
+  ASSERT_FALSE(answer.ponder.empty()) << engine.TranscriptText();
+  // Nothing runs on the opponent's time: a "." gets no status line.
+  ASSERT_TRUE(engine.Send("."));
+  const WaitResult idle = engine.Sync();
+  ASSERT_TRUE(idle.matched) << engine.TranscriptText();
+  EXPECT_EQ(Join(idle.before()), "");
+}
 
 // During a search a line that starts with a lower-case 'q' ends the engine
 // without an answer; other spellings are dropped and the search goes on.
