@@ -2,6 +2,7 @@
 // xboard, a line of "info string" each once the UCI dialect is on.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "interface/messages.h"
@@ -27,6 +28,8 @@ const MessageCase kMessageCases[] = {
     {"OnlyALineEnd", "\n", "\n", ""},
     {"Empty", "", "", ""},
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class Messages : public testing::TestWithParam<MessageCase> {};
 
