@@ -7,6 +7,7 @@
 
 #include "board/men.h"
 #include "board/tables.h"
+#include "interface/messages.h"
 
 const uint8_t castle_mask[64] = {
     253, 255, 255, 255, 252, 255, 255, 254,  // a1 e1 h1
@@ -185,5 +186,5 @@ int32_t CountedMaterialIndex(const Board& b, bool* overflow) {
 void ComputeMaterialIndex() {
   bool overflow;
   thread_board.MaterialIndex = CountedMaterialIndex(thread_board, &overflow);
-  if (overflow) printf("Error when indexing material!\n");
+  if (overflow) PrintMessage("Error when indexing material!\n");
 }

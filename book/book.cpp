@@ -6,6 +6,7 @@
 #include "board/makemove.h"
 #include "board/notation.h"
 #include "board/tables.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/poll.h"
 #include "platform/files.h"
@@ -75,8 +76,7 @@ void WriteBookStats(uint64_t entry_offset, int lo, int hi) {
 }
 
 void RefuseBook(const char* message) {
-  std::puts(message);
-  std::fflush(stdout);
+  PrintMessage("%s\n", message);
   CloseOpeningBook();
 }
 
@@ -105,8 +105,7 @@ void OpenOpeningBook(const char* name) {
     return;
   }
   if (!book_file) {
-    std::printf("Error opening \"%s\"!\n", name);
-    std::fflush(stdout);
+    PrintMessage("Error opening \"%s\"!\n", name);
     return;
   }
   // A FIFO or a device holds no book, and a read of one could wait for ever.
@@ -134,23 +133,20 @@ void OpenOpeningBook(const char* name) {
 
   const int32_t version = int32_t(ReadU32(header + 24));
   if (version == 0) {
-    std::puts("NG: Book learning not supported for book version 0");
-    std::fflush(stdout);
+    PrintMessage("NG: Book learning not supported for book version 0\n");
     book_version0 = 1;
     use_book_learning = 0;
     use_book_weights = 0;
   } else {
     book_version0 = 0;
     if (version > 1) {
-      std::printf("Book version %d not supported\n", version);
-      std::fflush(stdout);
+      PrintMessage("Book version %d not supported\n", version);
       CloseOpeningBook();
       return;
     }
   }
 
-  std::printf("%d nodes in openings book\n", int(node_count));
-  std::fflush(stdout);
+  PrintMessage("%d nodes in openings book\n", int(node_count));
   book_node_end = int32_t(node_count) + 3;
   book_loaded = 1;
 }

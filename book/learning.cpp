@@ -6,6 +6,7 @@
 #include "board/makemove.h"
 #include "board/notation.h"
 #include "board/tables.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/poll.h"
 #include "platform/files.h"
@@ -42,11 +43,6 @@ char learning_file_name[1024] = "Learn.vo1";
 bool write_failure_reported;
 bool log_failure_reported;
 
-void Report(const char* format, const char* name) {
-  std::printf(format, name);
-  std::fflush(stdout);
-}
-
 uint32_t ReadUint32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -65,7 +61,7 @@ bool WriteAt(uint64_t offset, const uint8_t* buffer, size_t size) {
   const bool ok = SeekFile(learning_file, offset) == 0 && std::fwrite(buffer, 1, size, learning_file) == size &&
                   std::fflush(learning_file) == 0;
   if (!ok && !write_failure_reported) {
-    Report("Error writing \"%s\"!\n", learning_file_name);
+    PrintMessage("Error writing \"%s\"!\n", learning_file_name);
     write_failure_reported = true;
   }
   return ok;
@@ -151,7 +147,7 @@ void OpenLearningFile(const char* name) {
   const FileKind kind = KindOfFile(name);
   if (kind == FILE_OTHER) {
     // A FIFO, a device or a folder: no learning file, and none can be made.
-    Report("\"%s\" is not a learning file: learning is off\n", name);
+    PrintMessage("\"%s\" is not a learning file: learning is off\n", name);
     return;
   }
   if (kind == FILE_MISSING) {
@@ -161,7 +157,7 @@ void OpenLearningFile(const char* name) {
     std::string empty(size_t(LEARN_HEADER_SIZE), '\0');
     empty.replace(0, LEARN_BANNER_SIZE, LEARN_BANNER, LEARN_BANNER_SIZE);
     if (!CreateWholeFile(name, empty)) {
-      Report("Error creating \"%s\"!\n", name);
+      PrintMessage("Error creating \"%s\"!\n", name);
       return;
     }
   }
@@ -173,7 +169,7 @@ void OpenLearningFile(const char* name) {
     learning_file_writable = 0;
     learning_file = OpenSharedFile(name, "rb");
     if (!learning_file) {
-      Report("Error opening \"%s\"!\n", name);
+      PrintMessage("Error opening \"%s\"!\n", name);
       return;
     }
   }
@@ -184,11 +180,11 @@ void OpenLearningFile(const char* name) {
   uint8_t banner[LEARN_BANNER_SIZE];
   if (learning_file_length < LEARN_HEADER_SIZE || !ReadAt(0, banner, LEARN_BANNER_SIZE) ||
       std::memcmp(banner, LEARN_BANNER, LEARN_BANNER_SIZE) != 0) {
-    Report("\"%s\" is not a learning file: learning is off\n", name);
+    PrintMessage("\"%s\" is not a learning file: learning is off\n", name);
     CloseLearningFile();
     return;
   }
-  if (!learning_file_writable) Report("\"%s\" is read-only: nothing will be learnt into it\n", name);
+  if (!learning_file_writable) PrintMessage("\"%s\" is read-only: nothing will be learnt into it\n", name);
 }
 
 void CloseLearningFile() {
@@ -337,7 +333,7 @@ void WriteLearnLogLine(const char* tag, int32_t depth, int32_t old_eval, int32_t
     if (std::fclose(log) != 0) log = nullptr;
   }
   if (!log && !log_failure_reported) {
-    Report("Error writing \"%s\"!\n", "learn.log");
+    PrintMessage("Error writing \"%s\"!\n", "learn.log");
     log_failure_reported = true;
   }
   learn_log_counter++;

@@ -17,6 +17,7 @@
 
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "interface/messages.h"
 #include "platform/files.h"
 
 // ---- the globals of eval/params.h ----
@@ -284,7 +285,7 @@ struct RegistryBuilder {
 };
 
 [[noreturn]] void FailRegistry(int position, const char* what) {
-  std::printf("values.txt registry out of order at position %d (%s)\n", position, what);
+  PrintMessage("values.txt registry out of order at position %d (%s)\n", position, what);
   std::abort();
 }
 ValuePosition& NextPosition(RegistryBuilder& r, int position, const char* name, int32_t default_value) {
@@ -667,7 +668,7 @@ void ApplyCorrections(const Correction (&corrections)[N], int32_t* table, bool f
     const int index =
         ParseMaterialSignature(c.signature, &s) ? (full_index ? MaterialBonusIndex(s) : ImbalanceIndex(s)) : -1;
     if (index < 0) {
-      std::printf("bad material signature \"%s\"\n", c.signature);
+      PrintMessage("bad material signature \"%s\"\n", c.signature);
       std::abort();
     }
     table[index] = add ? table[index] + c.value : c.value;
@@ -789,8 +790,7 @@ int ReadValuesFile(const char* path, int32_t* imbalance_table, int32_t* extra_wh
   ClearScratchTables(imbalance_table, extra_white_pawn_table, extra_black_pawn_table, material_bonus_table,
                      time_factor_table);
   if (!file) {
-    std::printf("Error loading values.txt\n");
-    std::fflush(stdout);
+    PrintMessage("Error loading values.txt\n");
     return -1;
   }
 

@@ -16,6 +16,7 @@
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "interface/epd.h"
+#include "interface/messages.h"
 #include "interface/modes.h"
 #include "interface/options.h"
 #include "interface/perft.h"
@@ -73,10 +74,9 @@ int TypedMove(int) {
   const Move move = ParseTypedMove(command_line);
   if (!PlayTypedMove(move)) {
     if (move && IsLegalMove(move))
-      std::printf("Illegal move (the game is too long to go on): %s\n", command_line);
+      PrintMessage("Illegal move (the game is too long to go on): %s\n", command_line);
     else
-      std::printf("Illegal move: %s\n", command_line);
-    std::fflush(stdout);
+      PrintMessage("Illegal move: %s\n", command_line);
     return 1;
   }
   if (!force_mode) {
@@ -203,13 +203,7 @@ int Moves(int) {
 }
 
 // A refused FEN keeps the previous position; the reason is shown.
-void ReportBadFen(FenError error) {
-  if (uci_mode)
-    std::printf("info string Illegal position: %s\n", FenErrorText(error));
-  else
-    std::printf("Illegal position: %s\n", FenErrorText(error));
-  std::fflush(stdout);
-}
+void ReportBadFen(FenError error) { PrintMessage("Illegal position: %s\n", FenErrorText(error)); }
 
 int Edit(int) {
   const FenError error = EditPosition();

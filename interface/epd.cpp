@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "eval/evaluate.h"
+#include "interface/messages.h"
 #include "platform/files.h"
 #include "search/root.h"
 
@@ -13,10 +14,7 @@ namespace {
 constexpr const char* EPD_OUTPUT_FILE = "out.epd";
 constexpr int EPD_OUTPUT_EVERY = 10;
 
-void ReportWriteFailure() {
-  std::printf("Error writing \"%s\"!\n", EPD_OUTPUT_FILE);
-  std::fflush(stdout);
-}
+void ReportWriteFailure() { PrintMessage("Error writing \"%s\"!\n", EPD_OUTPUT_FILE); }
 
 }  // namespace
 
@@ -25,22 +23,19 @@ void EvaluateEpdFile(const char* name) {
   // never end, and the engine's own input is no list of positions.
   FILE* input = OpenRegularFile(name, "r");
   if (!input) {
-    std::printf("Error opening \"%s\"!\n", name);
-    std::fflush(stdout);
+    PrintMessage("Error opening \"%s\"!\n", name);
     return;
   }
   // The output replaces its file before the first line is read: given the
   // output itself, under whatever name, the positions would be lost.
   if (IsSameFile(input, EPD_OUTPUT_FILE)) {
-    std::printf("Refused: \"%s\" is the output file %s; it is left whole\n", name, EPD_OUTPUT_FILE);
-    std::fflush(stdout);
+    PrintMessage("Refused: \"%s\" is the output file %s; it is left whole\n", name, EPD_OUTPUT_FILE);
     std::fclose(input);
     return;
   }
   FILE* output = OpenOutputFile(EPD_OUTPUT_FILE, false);
   if (!output) {
-    std::printf("Error opening \"%s\"!\n", EPD_OUTPUT_FILE);
-    std::fflush(stdout);
+    PrintMessage("Error opening \"%s\"!\n", EPD_OUTPUT_FILE);
     std::fclose(input);
     return;
   }
@@ -59,7 +54,7 @@ void EvaluateEpdFile(const char* name) {
       std::printf("%d\n", score);
     } else {
       // The previous position's score would pass for this line's.
-      std::printf("Illegal position: %s\n", FenErrorText(error));
+      PrintMessage("Illegal position: %s\n", FenErrorText(error));
     }
     count++;
     // A full disk is told once, when it is met; the scores go on.

@@ -6,6 +6,7 @@
 
 #include "book/book.h"
 #include "eval/pawns.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/tokens.h"
 #include "platform/files.h"
@@ -16,14 +17,10 @@ namespace {
 // size, each taken as a line of its own.
 constexpr int INI_LINE_LIMIT = 249;
 
-void Warn(int line, const char* what) {
-  std::printf("Dravelnor.ini(%d) WARNING: %s\n", line, what);
-  std::fflush(stdout);
-}
+void Warn(int line, const char* what) { PrintMessage("Dravelnor.ini(%d) WARNING: %s\n", line, what); }
 
 void WarnToken(int line, const char* token) {
-  std::printf("Dravelnor.ini(%d) WARNING: Token unknown \"%s\"\n", line, token);
-  std::fflush(stdout);
+  PrintMessage("Dravelnor.ini(%d) WARNING: Token unknown \"%s\"\n", line, token);
 }
 
 // 1 for on/true, 0 for off/false, -1 (with the warning) for anything else.
@@ -230,10 +227,7 @@ void ReadIniFile(const char* file_name) {
       std::snprintf(reason, sizeof reason, "not a regular file");
     else if (const int error = ReadFailureOf(file_name))
       std::snprintf(reason, sizeof reason, "cannot be read (%s)", std::strerror(error));
-    if (reason[0]) {
-      std::printf("%s WARNING: %s; skipped, the defaults stand\n", file_name, reason);
-      std::fflush(stdout);
-    }
+    if (reason[0]) PrintMessage("%s WARNING: %s; skipped, the defaults stand\n", file_name, reason);
     return;
   }
   char line[INI_LINE_LIMIT + 1];

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interface/options.h"
+#include "interface/messages.h"
 #include "interface/startup.h"
 #include "platform/stdin.h"
 
@@ -45,9 +45,7 @@ void AppendChunk(const char* bytes, int count) {
 // none of it runs, and the front end is told.
 void RefuseBufferedLine() {
   constexpr int SHOWN = 40;
-  std::printf("%sLine too long (over %d characters), ignored: %.*s...\n", uci_mode ? "info string " : "",
-              MAX_INPUT_LINE, SHOWN, pending_input);
-  std::fflush(stdout);
+  PrintMessage("Line too long (over %d characters), ignored: %.*s...\n", MAX_INPUT_LINE, SHOWN, pending_input);
   std::memset(pending_input, 0, size_t(PendingLength()));
 }
 

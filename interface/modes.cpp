@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "interface/commands.h"
 #include "interface/input.h"
+#include "interface/messages.h"
 #include "interface/poll.h"
 #include "interface/startup.h"
 #include "interface/tokens.h"
@@ -28,10 +29,7 @@ constexpr int ANALYSIS_DEPTH = 100;
 // Transposition entries of the edited position's predecessors must look old.
 constexpr int EDIT_SEARCH_ID_STEP = 3;
 
-void PrintError() {
-  std::printf("Error\n");
-  std::fflush(stdout);
-}
+void PrintError() { PrintMessage("Error\n"); }
 
 // Piece code of an edit letter, 0 for "x" (empty the square), -1 for none.
 int EditPieceCode(int c) {
@@ -71,10 +69,7 @@ Move MoveOfLine(const char* line) {
 
 bool BeginsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
 
-void PrintIllegal(const char* text) {
-  std::printf("Illegal move: %s\n", text);
-  std::fflush(stdout);
-}
+void PrintIllegal(const char* text) { PrintMessage("Illegal move: %s\n", text); }
 
 // A legal move the game still has room for is made.
 void PlayAnalyzedMove(Move move) {

@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/tables.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/startup.h"
 #include "platform/clock.h"
@@ -55,10 +56,7 @@ void StepBack(PgnStream* s, size_t count) { s->pos = s->pos >= count ? s->pos - 
 
 int Fold(int c) { return case_fold_table[uint8_t(c)]; }
 
-void ReportBadTag(const char* what, const char* text) {
-  std::printf("\nBad tag (%s): %s...\n", what, text);
-  std::fflush(stdout);
-}
+void ReportBadTag(const char* what, const char* text) { PrintMessage("\nBad tag (%s): %s...\n", what, text); }
 
 // Skips the rest of an over-long tag name: 0 at white space, 4 at "]".
 int SkipTagName(PgnStream* s) {
@@ -193,8 +191,7 @@ int PieceOfLetter(int c) {
 }
 
 void ReportUnrecognised(const char* token) {
-  std::printf("\nCan't recognize: %s...\n", token);
-  std::fflush(stdout);
+  PrintMessage("\nCan't recognize: %s...\n", token);
   pgn_skip_game = 1;
 }
 
@@ -397,8 +394,7 @@ int ReadSanToken(PgnStream* s) {
     }
     san_text[length++] = char(c);
     if (length == SAN_TOKEN_LIMIT) {
-      std::printf("Error parsing move (move too long): %s...\n", san_text);
-      std::fflush(stdout);
+      PrintMessage("Error parsing move (move too long): %s...\n", san_text);
       ExitProgram(2);
     }
   }
@@ -486,8 +482,7 @@ void PlaySanMove() {
     const Move move = move_list[i].move;
     if (!Matches(san, move)) continue;
     if (chosen) {
-      std::printf("\nAmbigous move: %s...\n", token);
-      std::fflush(stdout);
+      PrintMessage("\nAmbigous move: %s...\n", token);
       pgn_skip_game = 1;
     }
     chosen = move;
@@ -504,10 +499,7 @@ namespace {
 
 // The end of the file in the middle of a game: reported, since its last
 // moves may be missing.
-void ReportCutOff(int game) {
-  std::printf("\nGame %d cut off at the end of the file...\n", game);
-  std::fflush(stdout);
-}
+void ReportCutOff(int game) { PrintMessage("\nGame %d cut off at the end of the file...\n", game); }
 
 // The end of the file after a game's moves: complete when a termination
 // marker came last.
@@ -536,13 +528,12 @@ void StartGamePosition(int game) {
   if (fen_tag_seen) {
     const FenError error = LoadFen(game_fen);
     if (error == FEN_OK) return;
-    std::printf("\nGame %d skipped (FEN refused: %s): %s...\n", game, FenErrorText(error), game_fen);
+    PrintMessage("\nGame %d skipped (FEN refused: %s): %s...\n", game, FenErrorText(error), game_fen);
   } else if (set_up_tag_seen) {
-    std::printf("\nGame %d skipped (SetUp without a FEN tag)...\n", game);
+    PrintMessage("\nGame %d skipped (SetUp without a FEN tag)...\n", game);
   } else {
     return;
   }
-  std::fflush(stdout);
   pgn_skip_game = 1;
 }
 
@@ -617,8 +608,7 @@ bool ScanPgnFile(const char* name) {
   // a writer, a device would never end.
   FILE* file = OpenRegularFile(name, "rb");
   if (!file) {
-    std::printf("Error opening file %s...\n", name);
-    std::fflush(stdout);
+    PrintMessage("Error opening file %s...\n", name);
     return false;
   }
   std::string text;

@@ -8,6 +8,7 @@
 #include "board/notation.h"
 #include "board/tables.h"
 #include "interface/commands.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/startup.h"
 #include "interface/tokens.h"
@@ -78,8 +79,7 @@ void HandleTypedMove(char* line) {
   const Move move = typed ? FindRootMove(typed) : 0;
   ponder_reply = move;
   if (!move) {
-    std::printf("Illegal move: %s\n", line);
-    std::fflush(stdout);
+    PrintMessage("Illegal move: %s\n", line);
     // The analysis goes on with the position unchanged; any other search
     // ends (a ponder search without a reply move).
     if (analyze_mode_active) return;

@@ -7,6 +7,7 @@
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "eval/pst.h"
+#include "interface/messages.h"
 #include "interface/pgn.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -90,7 +91,7 @@ void LogSuccess(const char* name, int32_t value, int32_t score) {
     ok = std::fclose(log) == 0 && ok;
   }
   if (!ok && !log_failure_reported) {
-    std::printf("Error writing \"%s\"!\n", TUNE_LOG_FILE);
+    PrintMessage("Error writing \"%s\"!\n", TUNE_LOG_FILE);
     log_failure_reported = true;
   }
 }
@@ -107,8 +108,8 @@ int32_t ScoreParameterSet(const char* file_name) {
   if (!ScanPgnFile(file_name)) return UNREADABLE_TRAINING_FILE;
   // Every set would score 0 and every try pass as a success.
   if (tuning_positions == 0) {
-    std::printf("No position to score in %s: no game with a result reaches ply %d...\n", file_name, HIT_TEST_FIRST_PLY);
-    std::fflush(stdout);
+    PrintMessage("No position to score in %s: no game with a result reaches ply %d...\n", file_name,
+                 HIT_TEST_FIRST_PLY);
     return NOTHING_TO_SCORE;
   }
   return tuning_hits;

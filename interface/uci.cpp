@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "interface/commands.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/poll.h"
 #include "interface/startup.h"
@@ -36,6 +37,9 @@ void UciHandshake() {
   std::printf("option name NalimovPath type string default c:\\tablebases\\\n");
   std::printf("option name OpeningsBook type string default .\\book.vop\n");
   std::printf("option name OwnBook type check default true\n");
+  // The protocol's own option: front ends send "go ponder" only to an engine
+  // that declares it.
+  std::printf("option name Ponder type check default false\n");
   std::printf("option name NalimovCache type spin default 1 min 1 max 128\n");
   std::printf("option name MultiPV type spin default 1 min 1 max 1024\n");
   std::printf("option name Aggressivity type spin default %d min 0 max 300\n", aggressivity);
@@ -80,6 +84,11 @@ void UciSetOption(int n) {
       own_book = 0;
     else if (MatchKeyword("true", tokens[4]))
       own_book = 1;
+  } else if (MatchKeyword("Ponder", name)) {
+    // Either value only tells that "go ponder" may come, which the engine
+    // serves whatever it says; it never ponders on its own in UCI. Taken
+    // here so that the name selects no other option.
+    return;
   } else if (MatchKeyword("NalimovPath", name)) {
     // An empty path is the working directory; an overlong one leaves the
     // registered tables as they are.
@@ -125,8 +134,7 @@ void UciPosition(int n) {
     const FenError error = LoadFen(RestOfLine(command_line, 2));
     if (error != FEN_OK) {
       // The previous position stays, and the moves are not played on it.
-      std::printf("info string Illegal position: %s\n", FenErrorText(error));
-      std::fflush(stdout);
+      PrintMessage("Illegal position: %s\n", FenErrorText(error));
       return;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "platform/memory.h"
 #include "search/driver.h"
@@ -36,11 +37,12 @@ void ClearCaptureStatistics() {
   capture_stat_other_tries = capture_stat_other_successes = 0;
 }
 
+static void PrintAllocationError() { PrintMessage("An error occured while memory allocation!\n"); }
+
 int AllocateMoveKeyTable() {
   move_key_table = static_cast<MoveKeyBucket*>(malloc(sizeof(MoveKeyBucket) * MOVE_KEY_BUCKETS));
   if (!move_key_table) {
-    printf("An error occured while memory allocation!\n");
-    fflush(stdout);
+    PrintAllocationError();
     return 0;
   }
   return 1;
@@ -49,11 +51,6 @@ int AllocateMoveKeyTable() {
 void FreeMoveKeyTable() {
   free(move_key_table);
   move_key_table = nullptr;
-}
-
-static void PrintAllocationError() {
-  printf("An error occured while memory allocation!\n");
-  fflush(stdout);
 }
 
 int AllocatePawnHash() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "platform/files.h"
 #include "tablebases/registry.h"
@@ -35,7 +36,7 @@ void AllocateTablebaseCache() {
   FreeTablebaseCache();
   tb_cache_memory = tb_cache_size > 0 ? std::malloc(size_t(tb_cache_size)) : nullptr;
   if (tb_cache_memory == nullptr && tb_cache_size > 0) {
-    std::printf("An error occured while memory allocation!\n");
+    PrintMessage("An error occured while memory allocation!\n");
     tb_max_men = 0;
     InitTablebaseCache(nullptr, 0);
     return;
@@ -48,7 +49,7 @@ void SetTablebaseCacheSize(int megabytes) {
   const int64_t bytes = int64_t(megabytes) << 20;
   if (megabytes < 0 || bytes > INT32_MAX) {
     // More than the size's global can hold: as a failed allocation.
-    std::printf("An error occured while memory allocation!\n");
+    PrintMessage("An error occured while memory allocation!\n");
     tb_max_men = 0;
     return;
   }

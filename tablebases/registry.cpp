@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "interface/messages.h"
 #include "platform/files.h"
 #include "tablebases/cache.h"
 #include "tablebases/descriptor_rows.h"
@@ -54,7 +55,7 @@ char ExtentCharacter(int extent) { return extent < 10 ? char('0' + extent) : cha
 void* AllocateTablebaseMemory(size_t bytes) {
   void* memory = std::malloc(bytes);
   if (memory == nullptr) {
-    std::printf("*** Cannot allocate %d bytes of memory\n", int(bytes));
+    PrintMessage("*** Cannot allocate %d bytes of memory\n", int(bytes));
     FailRegistration();
   }
   return memory;
@@ -84,26 +85,21 @@ void CheckTablebaseSize(int id, int side, uint64_t size, const char* name) {
   } else if (size == n) {
     return;
   }
-  std::printf("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", name, full, rest, size);
+  PrintMessage("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", name, full, rest, size);
   FailRegistration();
 }
 
 [[noreturn]] static void ReportUnreadableFile(const char* name, int code) {
-  std::printf("*** Unable to read %s - ", name);
-  switch (code & 255) {
-    case TB_KIND_READ:
-      std::printf("read error\n");
-      break;
-    case TB_KIND_MEMORY:
-      std::printf("out of memory\n");
-      break;
-    case TB_KIND_BROKEN:
-      std::printf("file broken\n");
-      break;
-    default:
-      std::printf("error %d\n", code);
-      break;
-  }
+  // One message, so that a UCI front end gets it as one line.
+  const int kind = code & 255;
+  const char* reason = kind == TB_KIND_READ     ? "read error"
+                       : kind == TB_KIND_MEMORY ? "out of memory"
+                       : kind == TB_KIND_BROKEN ? "file broken"
+                                                : nullptr;
+  if (reason)
+    PrintMessage("*** Unable to read %s - %s\n", name, reason);
+  else
+    PrintMessage("*** Unable to read %s - error %d\n", name, code);
   FailRegistration();
 }
 
@@ -147,7 +143,7 @@ int RegisterTablebaseFile(const char* directory, int id, int side) {
       if (rc != TB_ERR_BANNER) ReportUnreadableFile(names[form].c_str(), rc);
       // A sound file of another compressor is one this engine cannot read,
       // not a broken one: it is passed over as if it were not there.
-      std::printf("%s: compressed format not recognised, skipped\n", names[form].c_str());
+      PrintMessage("%s: compressed format not recognised, skipped\n", names[form].c_str());
       std::fclose(file);
       file = nullptr;
     }
@@ -157,7 +153,7 @@ int RegisterTablebaseFile(const char* directory, int id, int side) {
       if (EntryBytes(table) == 1 && table.entries[s] < TB_EXTENT_BYTES) {
         const int64_t size = FileLength(file);
         if (size < 0) {
-          std::printf("*** Seek in %s failed\n", name);
+          PrintMessage("*** Seek in %s failed\n", name);
           FailRegistration();
         }
         CheckTablebaseSize(id, s, uint64_t(size), name);
@@ -165,7 +161,7 @@ int RegisterTablebaseFile(const char* directory, int id, int side) {
     } else {
       tb_compressed_files++;
       if (index->block_size != TB_MAX_BLOCK_SIZE) {
-        std::printf("*** %s: Unsupported block size %d\n", name, index->block_size);
+        PrintMessage("*** %s: Unsupported block size %d\n", name, index->block_size);
         FailRegistration();
       }
       const uint64_t whole_blocks = uint64_t(index->block_count - 1);
@@ -176,7 +172,7 @@ int RegisterTablebaseFile(const char* directory, int id, int side) {
     }
     std::fclose(file);
     if (!RegisterMaterialSignature(&table)) {
-      std::printf("*** Unable to register %s\n", name);
+      PrintMessage("*** Unable to register %s\n", name);
       FailRegistration();
     }
     char* copy = static_cast<char*>(AllocateTablebaseMemory(names[form].size() + 1));
@@ -248,7 +244,7 @@ int InitTablebases(const char* path) {
   if (tb_compressed_files != 0 && tb_decoder_state == nullptr) {
     const int rc = AllocateDecoderState(&tb_decoder_state, TB_MAX_BLOCK_SIZE);
     if (rc != 0) {
-      std::printf("*** Cannot allocate decode block: error code %d\n", rc);
+      PrintMessage("*** Cannot allocate decode block: error code %d\n", rc);
       FailRegistration();
     }
   }

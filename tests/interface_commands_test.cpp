@@ -165,9 +165,9 @@ TEST_F(Commands, PrintingCommands) {
       {"egtbstat", "UseEGTB = TRUE", 3},
       {"evl", "Heuristic = ", 12},
       {"brd", "*R*N*B*Q*K*B*N*R", 8},
-      {"uci", "id name Dravelnor 1.60", 13},
-      {"uc", "id name Dravelnor 1.60", 13},
-      {"ucinew", "id name Dravelnor 1.60", 13},
+      {"uci", "id name Dravelnor 1.60", 14},
+      {"uc", "id name Dravelnor 1.60", 14},
+      {"ucinew", "id name Dravelnor 1.60", 14},
       {"perft 3", "total moves = 8902 time = ", 1},
       {"m", "-------------- Legal moves: ----------------", 3},
   };

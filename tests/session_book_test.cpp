@@ -187,8 +187,9 @@ TEST(SessionBook, AFolderNamedAsTheBookIsAnInvalidBook) {
   EXPECT_TRUE(LinesWithPrefix(start.before(), "Error opening").empty()) << Join(start.before());
   EXPECT_EQ(Join(engine.Run("uci")).find("Error"), std::string::npos);
   EXPECT_EQ(engine.Run("setoption name OpeningsBook value books/Mine.vop"),
-            std::vector<std::string>{"Invalid book format"});
-  EXPECT_EQ(engine.Run("setoption name OpeningsBook value Book.vop"), std::vector<std::string>{"Invalid book format"});
+            std::vector<std::string>{"info string Invalid book format"});
+  EXPECT_EQ(engine.Run("setoption name OpeningsBook value Book.vop"),
+            std::vector<std::string>{"info string Invalid book format"});
   EXPECT_EQ(LinesWithPrefix(engine.Run("bkm"), "No book loaded"), std::vector<std::string>{"No book loaded..."});
 }
 
@@ -200,9 +201,9 @@ TEST(SessionBook, ABookNameDifferingInCaseIsFoundForAsciiLettersOnly) {
   EngineSession engine(options);
   StartUci(engine);
   EXPECT_EQ(engine.Run("setoption name OpeningsBook value b\xC3\x96OK.VOP"),
-            std::vector<std::string>{"1 nodes in openings book"});
+            std::vector<std::string>{"info string 1 nodes in openings book"});
   EXPECT_EQ(engine.Run("setoption name OpeningsBook value B\xC3\xB6ok.vop"),
-            std::vector<std::string>{"Error opening \"B\xC3\xB6ok.vop\"!"});
+            std::vector<std::string>{"info string Error opening \"B\xC3\xB6ok.vop\"!"});
 }
 
 // "bkm" lists a damaged entry, whose square bytes lie off the board, as

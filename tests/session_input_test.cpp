@@ -109,7 +109,7 @@ TEST(SessionInput, CrlfLineEnds) {
   ASSERT_TRUE(engine.SendRaw("uci\r\n"));
   const WaitResult uci = engine.WaitForLine("uciok");
   ASSERT_TRUE(uci.matched) << engine.TranscriptText();
-  EXPECT_EQ(uci.lines.size(), 13u);
+  EXPECT_EQ(uci.lines.size(), 14u);
   ASSERT_TRUE(engine.SendRaw("isready\r\n"));
   EXPECT_TRUE(engine.WaitForLine("readyok").matched);
 
@@ -123,9 +123,9 @@ TEST(SessionInput, CrlfLineEnds) {
       {"position startpos\r\n", {}},
       {"setoption name Defensivity value 33\r\n", {}},
       // A name ends before the '\r'.
-      {"setoption name OpeningsBook value none.vop\r\n", {"Error opening \"none.vop\"!"}},
+      {"setoption name OpeningsBook value none.vop\r\n", {"info string Error opening \"none.vop\"!"}},
       {"force\r\n", {}},
-      {"e2e5\r\n", {"Illegal move: e2e5"}},
+      {"e2e5\r\n", {"info string Illegal move: e2e5"}},
       {"d2d4\r\n", {}},
       {"brd\r\n", Diagram(FenAfter("startpos", {"d2d4"}))},
       {"mvd\r\n", {"castling flags = 15"}},
@@ -184,7 +184,7 @@ TEST(SessionInput, TabsSeparateUciTokens) {
       {"position\tfen\t4k3/8/8/8/8/8/4P3/4K3\tw\t-\t-\t0\t1\tmoves\te2e4\t", {}},
       {"brd", Diagram(FenAfter(kings, {"e2e4"}))},
       {"setoption\tname\tDefensivity\tvalue\t33", {}},
-      {"setoption name OpeningsBook value\tnone.vop\t", {"Error opening \"none.vop\"!"}},
+      {"setoption name OpeningsBook value\tnone.vop\t", {"info string Error opening \"none.vop\"!"}},
       {"position startpos", {}},
   };
   for (const Case& c : cases) {

@@ -284,7 +284,8 @@ TEST(SessionLearning, ARecordTheDiskCutsShortIsReportedAndNotLogged) {
   const std::string file = Quit(white, "Learn.vo1");
   EXPECT_EQ(file.substr(0, kHeader), empty) << "no bucket head may lead to the torn record";
   EXPECT_LT(file.size(), size_t(kHeader) + 24);
-  EXPECT_EQ(LinesWithPrefix(white.transcript(), "Error writing \"Learn.vo1\"!").size(), 1u) << white.TranscriptText();
+  // UCI mode: the message goes out as an "info string" line.
+  EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"Learn.vo1\"!").size(), 1u) << white.TranscriptText();
   bool logged = false;
   EXPECT_EQ(white.ReadFile("learn.log", &logged), "");
   EXPECT_FALSE(logged) << "learn.log was made";

@@ -306,6 +306,10 @@ TEST(SessionTablebases, ACompressedFileOfAnotherFormatIsSkipped) {
     EXPECT_EQ(Join(TablebaseLines(engine)),
               Join({folder + "/a/krk.nbw.emd: compressed format not recognised, skipped", "3 piece EGTB files found"}));
     engine.Run("uci");
+    // The same path set by a UCI front end: the line is one it reads.
+    EXPECT_EQ(engine.Run("setoption name NalimovPath value " + folder + "/a;" + folder + "/b"),
+              std::vector<std::string>{"info string " + folder +
+                                       "/a/krk.nbw.emd: compressed format not recognised, skipped"});
     const struct {
       const char* fen;
       bool table_hits;

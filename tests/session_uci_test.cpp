@@ -2,13 +2,16 @@
 // what arrives while a search runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "interface/input.h"
 #include "session_harness.h"
 
 using namespace session;
@@ -33,6 +36,7 @@ std::vector<std::string> UciLines(int aggressivity, int defensivity) {
       "option name NalimovPath type string default c:\\tablebases\\",
       "option name OpeningsBook type string default .\\book.vop",
       "option name OwnBook type check default true",
+      "option name Ponder type check default false",
       "option name NalimovCache type spin default 1 min 1 max 128",
       "option name MultiPV type spin default 1 min 1 max 1024",
       "option name Aggressivity type spin default " + std::to_string(aggressivity) + " min 0 max 300",
@@ -100,7 +104,7 @@ void ExpectNothingMore(EngineSession& engine) {
   EXPECT_EQ(Join(engine.Run("stop")), "") << "a second answer or stray output";
 }
 
-TEST(SessionUci, IdentifiesItselfInThirteenLines) {
+TEST(SessionUci, IdentifiesItselfInFourteenLines) {
   EngineSession engine;
   ASSERT_TRUE(Ready(engine));
   EXPECT_EQ(Join(Uci(engine)), Join(UciLines(100, 100)));
@@ -144,6 +148,13 @@ const OptionCase kOptionCases[] = {
     {"WithoutNameNothing", "", {"setoption Aggressivity value 5", "setoption"}, 100, 100},
     {"NameAbbreviatedAnyCase", "", {"setoption name aggr value 7", "setoption name DEFENSIVITY value 9"}, 7, 9},
     {"UnknownNameNothing", "", {"setoption name Style value 5", "setoption name Clear"}, 100, 100},
+    // Ponder, in any case and with a value it does not take, sets no other.
+    {"PonderSetsNoOther",
+     "",
+     {"setoption name Ponder value true", "setoption name ponder value FALSE", "setoption name PONDER value True",
+      "setoption name Ponder value maybe", "setoption name Ponder"},
+     100,
+     100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionUciOptions, testing::ValuesIn(kOptionCases),
@@ -448,6 +459,7 @@ struct PonderCase {
   const char* name;
   const char* go;
   const char* release;
+  std::vector<std::string> options = {};  // set before the position
 };
 
 void PrintTo(const PonderCase& c, std::ostream* os) { *os << c.name; }
@@ -459,6 +471,7 @@ TEST_P(SessionUciPonder, ReleasedOnce) {
   EngineSession engine;
   ASSERT_TRUE(Ready(engine));
   Uci(engine);
+  for (const std::string& option : c.options) EXPECT_EQ(Join(engine.Run(option)), "") << option;
   const Game setup{"startpos", {"e2e4", "e7e5", "g1f3"}};
   EXPECT_EQ(Join(engine.Run(setup.Command())), "");
   ASSERT_TRUE(engine.Send(c.go));
@@ -482,10 +495,32 @@ const PonderCase kPonderCases[] = {
     {"ClockThenPonderhit", "go ponder wtime 2000 btime 2000", "ponderhit"},
     {"ClockThenStop", "go ponder wtime 2000 btime 2000", "stop"},
     {"UnlimitedThenStop", "go ponder", "stop"},
+    // As a front end does with an engine that declares the option.
+    {"PonderOptionOnThenPonderhit", "go ponder depth 3", "ponderhit", {"setoption name Ponder value true"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionUciPonder, testing::ValuesIn(kPonderCases),
                          [](const testing::TestParamInfo<PonderCase>& info) { return info.param.name; });
+
+// The Ponder option only tells that "go ponder" may come: with it on, the
+// engine still searches only when told to.
+TEST(SessionUci, PonderOnStartsNoSearchOfItsOwn) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  Uci(engine);
+  EXPECT_EQ(Join(engine.Run("setoption name Ponder value true")), "");
+  const Game setup{"startpos", {"e2e4", "e7e5"}};
+  EXPECT_EQ(Join(engine.Run(setup.Command())), "");
+  ASSERT_TRUE(engine.Send("go depth 4"));
+  const Answer answer = WaitBestmove(engine);
+  ExpectLegalAnswer(setup, answer);
+  ASSERT_FALSE(answer.ponder.empty()) << engine.TranscriptText();
+  // Nothing runs on the opponent's time: a "." gets no status line.
+  ASSERT_TRUE(engine.Send("."));
+  const WaitResult idle = engine.Sync();
+  ASSERT_TRUE(idle.matched) << engine.TranscriptText();
+  EXPECT_EQ(Join(idle.before()), "");
+}
 
 // During a search a line that starts with a lower-case 'q' ends the engine
 // without an answer; other spellings are dropped and the search goes on.
@@ -720,6 +755,59 @@ long long LastReportedNodes(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+// After "uciok" a front end takes every line for one of the protocol's: the
+// engine's messages (a book it cannot open, a refused move, FEN or
+// overlong line, a file a tool cannot read) go out as "info string" lines,
+// a line each, and the blank line that leads a PGN message at the console
+// is dropped. The start-up lines before "uci" stay as they are, and so do
+// the messages of the xboard dialect.
+TEST(SessionUci, EveryLineAfterUciokIsAUciLine) {
+  SessionOptions options;
+  options.copy_values = false;  // for "reload" to miss
+  options.files = {{"notabook.vop", "no book, only text\n"},
+                   {"work/source.pgn", "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 Qxh8 1-0\n"}};
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  EXPECT_EQ(LinesWithPrefix(engine.transcript(), "Error loading values.txt").size(), 1u) << engine.TranscriptText();
+  Uci(engine);
+  const std::string too_long(size_t(MAX_INPUT_LINE) + 1, 'x');
+  struct Case {
+    std::string line;
+    std::vector<std::string> answer;
+  };
+  const Case cases[] = {
+      {"setoption name OpeningsBook value /nonexistent.vop", {"info string Error opening \"/nonexistent.vop\"!"}},
+      {"setoption name OpeningsBook value notabook.vop", {"info string Invalid book format"}},
+      {"setoption name NalimovPath value /nonexistent", {}},
+      {"no such command", {}},
+      {"e2e5", {"info string Illegal move: e2e5"}},
+      {too_long,
+       {"info string Line too long (over " + std::to_string(MAX_INPUT_LINE) +
+        " characters), ignored: " + std::string(40, 'x') + "..."}},
+      {"position fen 8/8/8/8 w - - 0 1", {"info string Illegal position: the placement does not hold eight ranks"}},
+      {"reload", {"info string Error loading values.txt"}},
+      {"epdevl missing.epd", {"info string Error opening \"missing.epd\"!"}},
+      {"pgneval", {"info string Can't recognize: Qxh8..."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine.Run(c.line), c.answer) << c.line.substr(0, 60);
+  EXPECT_EQ(Join(engine.Run("position startpos")), "");
+  ASSERT_TRUE(engine.Send("go depth 3"));
+  ExpectLegalAnswer(Game{}, WaitBestmove(engine));
+
+  const std::set<std::string> uci_words = {"id",       "option", "uciok",          "readyok",
+                                           "bestmove", "info",   "copyprotection", "registration"};
+  const std::vector<std::string>& lines = engine.transcript();
+  const auto uciok = std::find(lines.begin(), lines.end(), "uciok");
+  ASSERT_NE(uciok, lines.end());
+  for (auto line = uciok; line != lines.end(); ++line) {
+    const std::vector<std::string> words = Split(*line);
+    EXPECT_TRUE(!words.empty() && uci_words.count(words[0])) << "not a UCI line: \"" << line->substr(0, 80) << "\"";
+  }
+
+  EXPECT_EQ(Join(engine.Run("xboard")), "");
+  EXPECT_EQ(engine.Run("e2e5"), std::vector<std::string>{"Illegal move: e2e5"});
+}
 
 // A malformed FEN is refused with its reason, and the position before it
 // stays for the search: it still plays that position's mate in one.

@@ -114,6 +114,7 @@ function uciCommand(line) {
       out('id name Fake');
       out('id author the peer game tests');
       out('option name Hash type spin default 1 min 1 max 8');
+      if (FAULT !== 'noponderoption') out('option name Ponder type check default false');
       if (FAULT === 'badoption') out('option name Hash2 type spin default 9 min 1 max 8');
       if (FAULT === 'optionorder') out('option name Hash3 type spin min 1 max 8 default 2');
       out('uciok');

@@ -20,6 +20,7 @@ const cases = [
   [[...UCI, '--engine', fake('none'), '--limit', 'clock', '--tc', '2+0.01'], 0, 'uci: PASS'],
   [[...UCI, '--engine', fake('none'), '--ponder'], 0, 'uci: PASS'],
   [[...UCI, '--engine', fake('ponderearly'), '--ponder'], 1, "while pondering, before 'ponderhit' or 'stop'"],
+  [[...UCI, '--engine', fake('noponderoption'), '--ponder'], 1, "no 'option name Ponder type check'"],
   [[...UCI, '--engine', fake('illegal')], 1, 'played an illegal move at ply 6'],
   [[...UCI, '--engine', fake('silent')], 1, 'no bestmove within 1500 ms'],
   [[...UCI, '--engine', fake('crash')], 1, 'exited with code 3'],

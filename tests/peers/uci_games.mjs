@@ -11,7 +11,9 @@
 // With --ponder the engine gets "go ponder" on its predicted reply during the
 // peer's turn, then "ponderhit" or "stop"; an "isready" during the ponder
 // search must be answered at once, and no bestmove may come before
-// "ponderhit" or "stop".
+// "ponderhit" or "stop". Front ends (polyglot, for one) ponder only with an
+// engine that declares the check option Ponder, so the engine must declare
+// it, and it is set as they set it.
 //
 // Exit code 0 when every game ended by the rules or the ply limit with no
 // protocol error; 1 on an illegal or malformed move, a missing bestmove, a
@@ -311,7 +313,12 @@ try {
   s = (await startUci('peer', args.peer, null, args['peer-opts'], false)).p;
   const limitText = args.limit === 'nodes' ? `nodes ${args.nodes} vs peer nodes ${args['peer-nodes']}`
     : args.limit === 'movetime' ? `movetime ${args.movetime} ms vs peer nodes ${args['peer-nodes']}` : `clock ${args.tc} vs peer nodes ${args['peer-nodes']}`;
-  if (args.ponder && !started.lines.some(l => /^option name Ponder type check/.test(l))) console.log(`note: no 'Ponder' option announced; 'go ponder' is used anyway`);
+  if (args.ponder) {
+    if (!started.lines.some(l => /^option name Ponder type check /.test(l)))
+      throw new TestFailure(`${e.label}: no 'option name Ponder type check' in the uci handshake: front ends would never let it ponder`, e);
+    e.send('setoption name Ponder value true');
+    await ready(e);
+  }
   console.log(`uci: ${idName.slice(8)}${args.ponder ? ', pondering' : ''} (${started.lines.banner} greeting and ${started.lines.length} id/option lines before uciok), ${GAMES} games, ${limitText}, max ${MAXPLY} plies`);
   const score = { w: 0, d: 0, l: 0, unfinished: 0 };
   for (let g = 0; g < GAMES; g++) {
