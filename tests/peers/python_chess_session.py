@@ -11,6 +11,10 @@ DATA_DIR holds values.txt, copied into a scratch working directory. The
 session sets OpeningsBook to a missing file (the engine reports it), analyses
 a position, and plays two moves with pondering, which python-chess turns into
 "setoption name Ponder value true", "go ponder" and "ponderhit" or "stop".
+A second session drives the engine over xboard, which python-chess takes
+only from an engine that declares "ping" among its features: it plays from a
+position set up with "setboard" whose only legal move is an en-passant
+capture, and analyses a mate in one, which must show at once.
 Exit code 77 (skip) when python-chess cannot be imported.
 """
 import logging
@@ -65,6 +69,27 @@ def Session(engine_path, folder, failures):
             board.push(reply)
 
 
+# White's only legal move is e5xf6 en passant.
+EN_PASSANT_ONLY = "k6r/8/4n1p1/4Pp2/6K1/r7/8/8 w - f6 0 2"
+MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"
+
+
+def XboardSession(engine_path, folder, failures):
+    with chess.engine.SimpleEngine.popen_xboard([engine_path], cwd=folder, timeout=30) as engine:
+        board = chess.Board(EN_PASSANT_ONLY)
+        result = engine.play(board, chess.engine.Limit(time=0.3))
+        if result.move != chess.Move.from_uci("e5f6"):
+            failures.append(f"xboard: {result.move} played in {EN_PASSANT_ONLY}, where e5f6 is the only move")
+        # The search finds the mate at once and waits: its line must be out.
+        info = engine.analyse(chess.Board(MATE_IN_ONE), chess.engine.Limit(time=1))
+        if not info.get("pv") or info["pv"][0] != chess.Move.from_uci("a1a8"):
+            failures.append(f"xboard: the analysis of a mate in one showed {info}")
+        engine.ping()
+        result = engine.play(chess.Board(), chess.engine.Limit(depth=3))
+        if result.move is None or result.move not in chess.Board().legal_moves:
+            failures.append(f"xboard: no legal first move: {result}")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -77,11 +102,17 @@ def main():
     try:
         shutil.copy(os.path.join(data_dir, "values.txt"), folder)
         Session(engine_path, folder, failures)
+        XboardSession(engine_path, folder, failures)
     except (chess.engine.EngineError, chess.engine.EngineTerminatedError, TimeoutError) as error:
         failures.append(f"the session broke off: {error!r}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    failures += [m for m in collect.messages if "Unexpected engine output" in m]
+    # python-chess ends an xboard analysis with ".", whose answer the
+    # protocol gives as a "stat01:" line, and then reads that answer as
+    # unexpected: that one is no fault of the engine.
+    failures += [
+        m for m in collect.messages if "Unexpected engine output" in m and "Unexpected engine output: 'stat01:" not in m
+    ]
     for failure in failures:
         print(f"FAIL: {failure}")
     if failures:
