@@ -45,16 +45,15 @@ TEST_P(SessionLostOutput, EndsTheEngine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionLostOutput,
-    testing::Values(LostOutputCase{"UciDepth30", {"uci", "position startpos", "go depth 30"}, true},
-                    LostOutputCase{"UciMovetime", {"uci", "position startpos", "go movetime 600000"}, true},
-                    LostOutputCase{"UciInfiniteInputOpen", {"uci", "position startpos", "go infinite"}, false},
-                    LostOutputCase{"UciWaitingForStop",
-                                   {"uci", "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go infinite"},
-                                   false},
-                    LostOutputCase{"XboardAnalyzeInputOpen", {"xboard", "post", "analyze"}, false},
-                    LostOutputCase{"XboardOwnMove", {"xboard", "new", "easy", "level 0 60 0", "time 360000", "go"},
-                                   false},
-                    LostOutputCase{"IdleAtThePrompt", {"uci"}, false}),
+    testing::Values(
+        LostOutputCase{"UciDepth30", {"uci", "position startpos", "go depth 30"}, true},
+        LostOutputCase{"UciMovetime", {"uci", "position startpos", "go movetime 600000"}, true},
+        LostOutputCase{"UciInfiniteInputOpen", {"uci", "position startpos", "go infinite"}, false},
+        LostOutputCase{
+            "UciWaitingForStop", {"uci", "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go infinite"}, false},
+        LostOutputCase{"XboardAnalyzeInputOpen", {"xboard", "post", "analyze"}, false},
+        LostOutputCase{"XboardOwnMove", {"xboard", "new", "easy", "level 0 60 0", "time 360000", "go"}, false},
+        LostOutputCase{"IdleAtThePrompt", {"uci"}, false}),
     [](const testing::TestParamInfo<LostOutputCase>& info) { return std::string(info.param.name); });
 
 struct InterruptCase {

@@ -71,7 +71,8 @@ TEST_P(SessionHeldLine, IsShownBeforeTheSearchWaits) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionHeldLine,
     testing::Values(HeldLineCase{"UciMateInOne", true, kMateInOne, R"(info depth \d+ .*score mate 1 .* pv a1a8)"},
-                    HeldLineCase{"UciMateInTwo", true, kMateInTwo, R"(info depth \d+ .*score mate 2 .* pv [a-h][1-8][a-h][1-8].*)"},
+                    HeldLineCase{"UciMateInTwo", true, kMateInTwo,
+                                 R"(info depth \d+ .*score mate 2 .* pv [a-h][1-8][a-h][1-8].*)"},
                     HeldLineCase{"UciSingleMove", true, kSingleMove, R"(info depth \d+ .*score cp 0 .* pv h1g2)"},
                     HeldLineCase{"UciSingleMoveOverBudget", true, kSingleMoveOverBudget,
                                  R"(info depth \d+ .*score cp -?\d+ .* pv e8d7.*)"},
