@@ -597,6 +597,10 @@ class Generator:
         yield D("sync")
         yield L("uci" if dialect == "uci" else "xboard" if dialect == "xboard" else "easy")
         if dialect == "xboard":
+            # As xboard and python-chess start an engine.
+            if r.random() < 0.5:
+                yield L("protover 2")
+                yield L(r.choice(["accepted ping", "rejected setboard", "accepted done"]))
             yield L("new")
             yield L(self.ponder_word)
         yield D("sync")
@@ -617,7 +621,7 @@ class Generator:
             elif dialect == "uci":
                 yield from self.uci_turn(judge)
             else:
-                yield from self.xboard_turn(judge)
+                yield from self.xboard_turn(judge, dialect)
         yield D("sync")
         yield L("quit")
 
@@ -636,7 +640,7 @@ class Generator:
         r = self.r
         # A "ponderhit" turns a ponder search into the engine's own: it is
         # sent during other searches only, where it changes nothing.
-        lines = ["isready", ".", "otim 100"] + (["post", "nopost", "easy", "time 100"] + ([] if ponder else ["ponderhit"])
+        lines = ["isready", ".", "otim 100"] + (["ping 1"] if dialect == "xboard" else []) + (["post", "nopost", "easy", "time 100"] + ([] if ponder else ["ponderhit"])
                                                  if dialect == "uci" else [])
         for _ in range(r.randint(0, 4)):
             yield D("sleep", str(r.randint(0, 150)))
@@ -736,8 +740,12 @@ class Generator:
             yield L("st 0")
             yield L("level %d %d %d" % (r.randint(0, 40), r.randint(0, 2), r.randint(0, 2)))
 
-    def xboard_turn(self, judge):
+    def xboard_turn(self, judge, dialect):
         r = self.r
+        # "setboard" is the xboard dialect's "loadfen"; the console ignores it.
+        setup = ["loadfen "] + (["setboard "] if dialect == "xboard" else [])
+        if r.random() < 0.1:
+            yield L("ping %d" % r.randint(0, 99))
         pick = r.random()
         if judge.position is None or pick < 0.15:
             if r.random() < 0.8:
@@ -749,12 +757,12 @@ class Generator:
                 else:
                     self.force = True
                     yield L("force")
-                    yield L("loadfen " + fen)
+                    yield L(r.choice(setup) + fen)
                     for move in moves:
                         yield L(move)
                 yield known((fen, moves))
             else:
-                yield L("loadfen " + self.broken_fen())
+                yield L(r.choice(setup) + self.broken_fen())
                 yield D("unknown")
             yield D("sync")
             return
@@ -895,7 +903,7 @@ MARKS = ("known", "unknown")
 # Lines that set up a whole position: the moves typed after one in the same
 # turn, and the position mark that follows, do not build on the position
 # before the turn.
-SETUP_RE = re.compile(rb"^[ \t]*(new|loadfen[ \t]|position[ \t]+(startpos|fen[ \t]))")
+SETUP_RE = re.compile(rb"^[ \t]*(new|loadfen[ \t]|setboard[ \t]|position[ \t]+(startpos|fen[ \t]))")
 
 
 def split_turns(steps):
