@@ -1,6 +1,9 @@
 // interface/messages.h: the one way the engine prints a message that is no
 // reply of its protocol (warnings, refusals, file errors, reports of the
-// files it opened). Reads uci_mode; writes standard output.
+// files it opened). Reads uci_mode; writes standard output. Every subsystem
+// prints its messages through it, the board, evaluation, search, book and
+// tables too: a leaf of the interface that needs nothing but the option
+// globals.
 #pragma once
 
 // Prints the formatted text, then flushes. In the UCI dialect (uci_mode is
