@@ -133,6 +133,19 @@ TEST(SessionBook, MovesComeFromTheBookAsTheSettingsSay) {
   }
 }
 
+// A book move found while pondering waits for "ponderhit" or "stop"; the
+// front end is shown the move the engine will answer meanwhile.
+TEST(SessionBook, ABookMoveWhilePonderingIsShownBeforeTheWait) {
+  EngineSession engine(WithBook(KingsBook(), "VarietyOfPlay = 0\n"));
+  StartUci(engine);
+  ASSERT_TRUE(engine.Send("position fen " + std::string(kKings)));
+  ASSERT_TRUE(engine.Send("go ponder wtime 10000 btime 10000"));
+  const WaitResult shown = engine.WaitForRegex("info depth .* pv e1f1", 3000);
+  EXPECT_TRUE(shown.matched) << engine.TranscriptText();
+  EXPECT_TRUE(LinesWithPrefix(shown.lines, "bestmove").empty()) << engine.TranscriptText();
+  EXPECT_EQ(Go(engine, {"ponderhit"}), "e1f1");
+}
+
 TEST(SessionBook, TheEngineSearchesWhereTheBookMayNotAnswer) {
   // e1g1 is stored for the position with castling rights; without them the
   // same node is found but its move is illegal.
