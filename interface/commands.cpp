@@ -585,33 +585,18 @@ void AnswerIsready() {
   std::fflush(stdout);
 }
 
-namespace {
-
-// The text after a line's first word, without the blanks around it.
-const char* TextAfterWord(const char* line, int* length) {
-  line += std::strspn(line, " ");
-  line += std::strcspn(line, " ");
-  line += std::strspn(line, " ");
-  int n = int(std::strlen(line));
-  while (n > 0 && line[n - 1] == ' ') n--;
-  *length = n;
-  return line;
-}
-
-}  // namespace
-
 void AnswerPing(const char* line) {
-  int length;
-  const char* number = TextAfterWord(line, &length);
+  const char* number = AfterFirstWord(line);
+  // A line read during a search keeps the blank its '\r' became.
+  int length = int(std::strlen(number));
+  while (length > 0 && number[length - 1] == ' ') length--;
   std::printf("pong %.*s\n", length, number);
   std::fflush(stdout);
 }
 
 void SetBoard(const char* line) {
-  int length;
-  const char* text = TextAfterWord(line, &length);
-  const std::string fen(text, size_t(length));
-  const FenError error = LoadFen(fen.c_str());
+  // Blanks part the FEN's fields; those at the end are no field.
+  const FenError error = LoadFen(AfterFirstWord(line));
   if (error != FEN_OK) {
     std::printf("tellusererror Illegal position: %s\n", FenErrorText(error));
     std::fflush(stdout);

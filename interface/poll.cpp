@@ -63,9 +63,7 @@ void PrintStatusLine() {
 
 // The number after the line's first word ("time 500"), never negative.
 int32_t NumberAfterWord(const char* line) {
-  while (*line == ' ') line++;
-  while (*line && *line != ' ') line++;
-  const int32_t value = ReadDecimal(line);
+  const int32_t value = ReadDecimal(AfterFirstWord(line));
   return value < 0 ? 0 : value;
 }
 

@@ -68,6 +68,12 @@ int CopyPathString(const char* text) {
   return 1;
 }
 
+const char* AfterFirstWord(const char* line) {
+  line += std::strspn(line, " ");
+  line += std::strcspn(line, " ");
+  return line + std::strspn(line, " ");
+}
+
 const char* RestOfLine(const char* line, int slot) {
   if (slot >= TOKEN_SLOTS || tokens[slot][0] == '\0') return "";
   const size_t length = std::strlen(line);

@@ -47,6 +47,9 @@ int CopyPathString(const char* text);
 // The rest of the line from token slot on, or "" when that token is empty
 // (an empty last token's offset may be stale).
 const char* RestOfLine(const char* line, int slot);
+// The text after the line's first word and the blanks behind it, for lines
+// read during a search, which are not split into tokens.
+const char* AfterFirstWord(const char* line);
 // The leading decimal number of the text as atoi reads it (leading blanks,
 // a sign, digits; 0 without digits), saturated to the 32-bit range.
 int32_t ReadDecimal(const char* text);

@@ -185,7 +185,7 @@ void PrintHeldRootLine() {
   if (!uci_mode)
     PrintThinkingLine(1);
   else if (multi_pv > 1)
-    PrintMultiPvLines(multi_pv, -1, HASH_EXACT, 0);
+    PrintFinalUciMultiPvInfo();
   else
     PrintUciInfo(1, HASH_EXACT, 1);
   root_line_held = 0;

@@ -24,6 +24,7 @@ constexpr char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 
 void ResetModes() {
   uci_mode = 0;
+  xboard_mode = 0;
   fritz_mode = 0;
   force_mode = 0;
   post_thinking = 1;

@@ -35,11 +35,7 @@ SessionOptions WithBook(const bw::Bytes& book, const std::string& ini = "") {
   return options;
 }
 
-void StartUci(EngineSession& engine) {
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(engine.Send("uci"));
-  ASSERT_TRUE(engine.WaitForLine("uciok").matched) << engine.TranscriptText();
-}
+void StartUci(EngineSession& engine) { ASSERT_TRUE(UciReady(engine)); }
 
 // Sends the lines, then waits for the bestmove; the lines before it go to
 // *before.

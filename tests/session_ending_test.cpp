@@ -94,9 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionTerminalInterrupt,
 // the engine goes on and answers.
 TEST(SessionPipeInterrupt, IsSurvived) {
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(engine.Send("uci"));
-  ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+  ASSERT_TRUE(UciReady(engine));
   ASSERT_TRUE(engine.Send("go infinite"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (int i = 0; i < 3; i++) ASSERT_EQ(kill(engine.pid(), SIGINT), 0);

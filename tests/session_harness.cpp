@@ -451,6 +451,14 @@ testing::AssertionResult Ready(EngineSession& engine) {
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult UciReady(EngineSession& engine) {
+  const testing::AssertionResult ready = Ready(engine);
+  if (!ready) return ready;
+  if (!engine.Send("uci") || !engine.WaitForLine("uciok").matched)
+    return testing::AssertionFailure() << "no uciok:\n" << engine.TranscriptText();
+  return testing::AssertionSuccess();
+}
+
 bool WaitUntilIdle(EngineSession& engine, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < deadline) {

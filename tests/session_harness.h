@@ -179,6 +179,8 @@ class EngineSession {
 // The engine started and answered a first "isready" (its start-up output
 // is then in the transcript).
 testing::AssertionResult Ready(EngineSession& engine);
+// Ready, then in the UCI dialect: "uci" answered by "uciok".
+testing::AssertionResult UciReady(EngineSession& engine);
 
 // Waits until no search runs: a "." during a search prints its status line,
 // between searches (UCI) nothing. True when the engine went idle in time;

@@ -66,11 +66,7 @@ SessionOptions WithIni(const std::string& ini, const std::string* learn_file = n
   return options;
 }
 
-void StartUci(EngineSession& engine) {
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(engine.Send("uci"));
-  ASSERT_TRUE(engine.WaitForLine("uciok").matched) << engine.TranscriptText();
-}
+void StartUci(EngineSession& engine) { ASSERT_TRUE(UciReady(engine)); }
 
 struct SearchResult {
   std::string move;

@@ -444,9 +444,7 @@ long long LastNodes(const std::string& line) {
 
 TEST(SessionSingleReply, ShowsTheScoreOfItsOwnPosition) {
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(engine.Send("uci"));
-  ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+  ASSERT_TRUE(UciReady(engine));
   const char* const searches[] = {"go depth 6", "go wtime 300000 btime 300000", "go movetime 5000", "go depth 1",
                                   "go nodes 500", "go infinite"};
   for (const char* go : searches) {

@@ -44,10 +44,8 @@ class SessionHeldLine : public testing::TestWithParam<HeldLineCase> {};
 TEST_P(SessionHeldLine, IsShownBeforeTheSearchWaits) {
   const HeldLineCase& c = GetParam();
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(c.uci ? UciReady(engine) : Ready(engine));
   if (c.uci) {
-    ASSERT_TRUE(engine.Send("uci"));
-    ASSERT_TRUE(engine.WaitForLine("uciok").matched);
     EXPECT_EQ(Join(engine.Run(std::string("position fen ") + c.fen)), "");
     ASSERT_TRUE(engine.Send("go infinite"));
   } else {
@@ -102,9 +100,7 @@ long CpuTicks(pid_t pid) {
 // on the input, as the prompt does.
 TEST(SessionWaitForStop, UsesNoProcessorTime) {
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(engine.Send("uci"));
-  ASSERT_TRUE(engine.WaitForLine("uciok").matched);
+  ASSERT_TRUE(UciReady(engine));
   EXPECT_EQ(Join(engine.Run(std::string("position fen ") + kMateInOne)), "");
   ASSERT_TRUE(engine.Send("go infinite"));
   // The search itself is over within milliseconds.

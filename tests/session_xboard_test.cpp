@@ -627,11 +627,7 @@ TEST(SessionXboardFeatures, ProtoverIsAnsweredWithTheFeaturesServed) {
 TEST(SessionXboardFeatures, OtherDialectsStayQuiet) {
   for (const bool uci : {false, true}) {
     EngineSession engine;
-    ASSERT_TRUE(Ready(engine));
-    if (uci) {
-      ASSERT_TRUE(engine.Send("uci"));
-      ASSERT_TRUE(engine.WaitForLine("uciok").matched);
-    }
+    ASSERT_TRUE(uci ? UciReady(engine) : Ready(engine));
     for (const char* line : {"protover 2", "ping 3", "setboard 8/8/8/8/8/8/8/8 w - - 0 1"})
       EXPECT_EQ(Join(engine.Run(line)), "") << line << (uci ? " (UCI)" : " (console)");
     EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(kStartFen)));
