@@ -68,6 +68,7 @@ void NewGame() {
   mate_goal = 0;
   engine_side = BLACK;
   force_mode = 0;
+  ResetOwnClock();
   if (uci_mode || fritz_mode) return;
   memset(history_table, 0, sizeof history_table);
   ClearKillers();

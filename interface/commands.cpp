@@ -177,14 +177,22 @@ int Reset(int) {
   return 1;
 }
 
+// "level MPS BASE INC", the base in minutes or as minutes:seconds (the
+// colon parts tokens here). The front end's "time" readings say what is
+// left; the base sets the engine's own clock for a front end that sends
+// none.
 int Level(int n) {
+  int32_t base = 0, increment = 0;
   if (n >= 5) {
     moves_to_go = Clamp(ReadDecimal(tokens[1]), 0, INT32_MAX);
-    own_increment = TimeArgument(tokens[4], 100);
+    own_increment = increment = TimeArgument(tokens[4], 100);
+    base = Clamp(int64_t(TimeArgument(tokens[2], 6000)) + TimeArgument(tokens[3], 100), 0, INT32_MAX);
   } else if (n >= 2) {
     moves_to_go = Clamp(ReadDecimal(tokens[1]), 0, INT32_MAX);
-    if (n == 4) own_increment = TimeArgument(tokens[3], 100);
+    if (n == 4) own_increment = increment = TimeArgument(tokens[3], 100);
+    if (n >= 3) base = TimeArgument(tokens[2], 6000);
   }
+  if (n >= 2) SetOwnTimeControl(moves_to_go, base, increment);
   return 1;
 }
 
@@ -346,6 +354,7 @@ int Brd(int) {
 }
 int Time(int n) {
   if (n >= 2) time_left = TimeArgument(tokens[1], 1);
+  NoteClockReading();
   return 1;
 }
 int Otime(int) { return 1; }
@@ -421,6 +430,7 @@ int Xboard(int) {
   uci_mode = 0;
   xboard_mode = 1;
   ponder_on = pondering_allowed;
+  SetOwnTimeControl(0, 0, 0);
   return 1;
 }
 

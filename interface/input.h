@@ -55,6 +55,10 @@ int ReadInputLine(char* line, int size);
 int ReadInputChar();
 // Handles the buffered complete lines during a search.
 void PollInputDuringSearch();
+// Answers the xboard "ping" lines that the poll held during the engine's
+// own search; the game driver calls it once the search's move (or result,
+// or "resign") is out, and whenever it leaves.
+void AnswerHeldPings();
 // Non-zero once standard input has reached its end: nothing more can arrive.
 int InputClosed();
 // Forgets the buffered text and the end of input, for a new input source.

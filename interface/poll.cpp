@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/notation.h"
@@ -13,6 +15,7 @@
 #include "interface/startup.h"
 #include "interface/tokens.h"
 #include "platform/clock.h"
+#include "search/driver.h"
 #include "search/search.h"
 
 char search_input_line[PENDING_INPUT_SIZE];
@@ -23,6 +26,12 @@ int32_t uci_analysis;
 int32_t ponder_search_stopped;
 
 namespace {
+
+// The "ping" lines read during the engine's own search, in their order:
+// answered once the search has given its move.
+std::vector<std::string> held_pings;
+
+void HoldPing(const char* line) { held_pings.emplace_back(line); }
 
 // The search on the opponent's time ends without a reply move.
 void EndPondering() {
@@ -49,7 +58,7 @@ void AbandonPonderSearch() {
 int OnlyInputEndsSearch() {
   if (pondering_now || go_ponder || SearchIsInfinite() || analyze_mode_active) return 1;
   const int depth_limited = depth_limit < NO_DEPTH_LIMIT || max_depth < NO_DEPTH_LIMIT;
-  return time_left == -1 && fixed_move_time == 0 && node_limit == 0 && !depth_limited;
+  return MoveClock() == -1 && fixed_move_time == 0 && node_limit == 0 && !depth_limited;
 }
 
 void PrintStatusLine() {
@@ -86,8 +95,10 @@ void HandleTypedMove(char* line) {
   } else if (!pondering_now) {
     StopSearch();
   } else if (move == predicted_move) {
-    // The expected reply: the running search becomes the engine's own.
+    // The expected reply: the running search becomes the engine's own, and
+    // the engine's turn begins.
     pondering_now = 0;
+    turn_start_time = ClockCentiseconds();
   } else {
     ponder_done = 1;
     StopSearch();
@@ -95,6 +106,11 @@ void HandleTypedMove(char* line) {
 }
 
 }  // namespace
+
+void AnswerHeldPings() {
+  for (const std::string& line : held_pings) AnswerPing(line.c_str());
+  held_pings.clear();
+}
 
 int SearchIsAnalysis() {
   return analyze_mode_active || (uci_mode && (uci_analysis || go_ponder || ponder_search_stopped));
@@ -155,10 +171,15 @@ void PollInputDuringSearch() {
       AnswerIsready();
       continue;
     }
-    // Every line before it has been handled: the answer can go now, also
-    // while the engine ponders or analyses.
+    // Every line before it has been handled: the answer can go now while
+    // the engine ponders or analyses (or a tool searches). On its own move
+    // the engine answers after the move: a front end that pings then knows
+    // that no move of this search is still on its way.
     if (xboard_mode && BeginsWithWord("ping", line)) {
-      AnswerPing(line);
+      if (pondering_now || analyze_mode_active || silent_search)
+        AnswerPing(line);
+      else
+        HoldPing(line);
       continue;
     }
     if (MatchKeyword("ponderhit", line)) {
@@ -189,17 +210,15 @@ void PollInputDuringSearch() {
       StopSearch();
       return;
     }
+    // The thinking display is switched on or off (a user opened or closed
+    // the front end's thinking window); the search goes on.
     if (MatchKeyword("post", line)) {
       post_thinking = 1;
-      EndPondering();
-      StopSearch();
-      return;
+      continue;
     }
     if (MatchKeyword("nopost", line)) {
       post_thinking = 0;
-      EndPondering();
-      StopSearch();
-      return;
+      continue;
     }
     if (c == 'q') QuitDuringSearch();
     if (MatchKeyword("force", line)) {
@@ -208,20 +227,22 @@ void PollInputDuringSearch() {
       StopSearch();
       return;
     }
+    // Pondering on or off, from the next ponder: the engine's own search
+    // and an analysis go on; a ponder search that may no longer run ends.
     if (MatchKeyword("hard", line)) {
-      EndPondering();
-      StopSearch();
       if (pondering_allowed) ponder_on = 1;
-      return;
+      continue;
     }
     if (MatchKeyword("easy", line)) {
       ponder_on = 0;
+      if (!pondering_now) continue;
       EndPondering();
       StopSearch();
       return;
     }
     if (MatchKeyword("time", line)) {
       time_left = NumberAfterWord(line);
+      NoteClockReading();
       if (pondering_now) continue;
       StopSearch();
       return;

@@ -13,6 +13,7 @@
 #include "book/book.h"
 #include "book/learning.h"
 #include "eval/material.h"
+#include "interface/input.h"
 #include "interface/options.h"
 #include "platform/clock.h"
 #include "search/output.h"
@@ -24,8 +25,36 @@ int32_t engine_side = BLACK;
 int32_t last_root_score;
 int32_t last_root_side;
 int32_t searches_since_new_game;
+int32_t turn_start_time;
 
 namespace {
+
+// The engine's own clock in the xboard dialect (driver.h).
+struct OwnClock {
+  int32_t period_moves = DEFAULT_PERIOD_MOVES;  // 0: the whole game
+  int32_t period_time = DEFAULT_PERIOD_TIME;    // centiseconds
+  int32_t increment = 0;                        // centiseconds a move
+  int32_t left = DEFAULT_PERIOD_TIME;           // centiseconds
+  int32_t front_end_reads = 0;                  // "time" came this game
+};
+OwnClock own_clock;
+constexpr int32_t OWN_CLOCK_HARD_FACTOR = 2;
+
+// The front end leaves the engine to time itself: nothing else would end
+// its search. The console, where a person types "?", keeps thinking.
+int OwnClockRuns() {
+  return xboard_mode && !uci_mode && !own_clock.front_end_reads && fixed_move_time == 0 && max_depth >= NO_DEPTH_LIMIT;
+}
+
+// The engine's move went out: the own clock is charged from the start of
+// the turn and gets its increment, and a new period its base time, as the
+// front end's clock would.
+void ChargeOwnClock(int32_t move_number) {
+  const int64_t used = int64_t(ClockCentiseconds()) - turn_start_time;
+  int64_t left = int64_t(own_clock.left) - used + own_clock.increment;
+  if (own_clock.period_moves > 0 && move_number % own_clock.period_moves == 0) left += own_clock.period_time;
+  own_clock.left = int32_t(left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : left);
+}
 
 // Huge clocks ("go infinite", "time 2147483647") must not overflow the
 // limits: the arithmetic runs in 64 bits and the results are clamped.
@@ -125,6 +154,8 @@ void PlaySearchedMove(Move best, int32_t s) {
   if (!book_move_played && known && BookLearningDue() && std::abs(s) > book_learning_bound)
     LearnBookFromGame(s >= 0 ? 1 : 0);
   const int32_t previous_score = resign_scores[9];
+  const int charge_own_clock = !uci_mode && OwnClockRuns();
+  const int32_t move_number = game_ply / 2 + 1;
   MakeMove(best, 1);
   ShiftResignWindow(thread_board.Key, known ? s : previous_score, book_move_played);
   if (uci_mode) {
@@ -138,6 +169,7 @@ void PlaySearchedMove(Move best, int32_t s) {
   }
   // The move goes out now: the learning after it reads and writes a file.
   std::fflush(stdout);
+  if (charge_own_clock) ChargeOwnClock(move_number);
   if (use_learning) LearnAfterSearch();
 }
 
@@ -177,8 +209,34 @@ void ResetResignWindow() {
   resign_book_flags[9] = 0;
 }
 
+void SetOwnTimeControl(int32_t moves, int32_t base, int32_t increment) {
+  if (base > 0) {
+    own_clock.period_moves = moves;
+    own_clock.period_time = base;
+    own_clock.increment = increment;
+  } else {
+    own_clock.period_moves = DEFAULT_PERIOD_MOVES;
+    own_clock.period_time = DEFAULT_PERIOD_TIME;
+    own_clock.increment = 0;
+  }
+  own_clock.left = own_clock.period_time;
+}
+
+void ResetOwnClock() {
+  own_clock.left = own_clock.period_time;
+  own_clock.front_end_reads = 0;
+}
+
+void NoteClockReading() { own_clock.front_end_reads = 1; }
+
+int32_t MoveClock() { return OwnClockRuns() ? own_clock.left : time_left; }
+
 void AllocateTime() {
-  if (time_left == -1 && fixed_move_time == 0) {
+  const int own = OwnClockRuns();
+  const int32_t clock = MoveClock();
+  const int32_t period_moves = own ? own_clock.period_moves : moves_to_go;
+  const int32_t increment = own ? own_clock.increment : own_increment;
+  if (clock == -1 && fixed_move_time == 0) {
     target_time = hard_time_limit = 9999999;
     poll_interval = NodeLimitedPollInterval(50000);
     return;
@@ -189,18 +247,18 @@ void AllocateTime() {
     poll_interval = NodeLimitedPollInterval(FIXED_TIME_POLL_INTERVAL);
     return;
   }
-  const int64_t r = int64_t(95) * time_left / 100 - 1;
+  const int64_t r = int64_t(95) * clock / 100 - 1;
   const int64_t m = game_ply / 2 + 1;
-  const int64_t inc = own_increment;
+  const int64_t inc = increment;
   int64_t t, h;
-  if (moves_to_go != 0) {
+  if (period_moves != 0) {
     int64_t k;
     if (uci_mode) {
-      k = Min(moves_to_go, 30);
+      k = Min(period_moves, 30);
     } else {
-      // xboard: moves_to_go is the period length; count to the end of the
-      // period the game is in.
-      int64_t n = moves_to_go;
+      // xboard: the period length; count to the end of the period the game
+      // is in.
+      int64_t n = period_moves;
       if (n < m) n = n * ((m - 1) / n + 1);
       k = Min(n - m + 1, 30);
     }
@@ -219,6 +277,10 @@ void AllocateTime() {
   t = Max(t, 5);
   hard_time_limit = ClampTime(Min(Min(r >> 1, 7 * t), h));
   target_time = ClampTime(Max(3 * t / 4, 1));
+  // A front end that shows no clock shows no reason for a long think either
+  // (gnome-chess gives an engine up after 30 seconds): on its own clock the
+  // engine stays within twice its planned time.
+  if (own) hard_time_limit = ClampTime(Min(hard_time_limit, int64_t(OWN_CLOCK_HARD_FACTOR) * target_time));
   poll_interval = NodeLimitedPollInterval(PollIntervalFor(target_time));
 }
 
@@ -230,7 +292,11 @@ void PlayHeldPonderMove(Move move) {
   PlaySearchedMove(move, held_result.score);
 }
 
-void Think() {
+namespace {
+
+// Think's cycles: the engine's search and move, and the ponder searches
+// after it.
+void PlayAndPonder() {
   char text[8];
   ponder_move = 0;
   ponder_move_search = 0;
@@ -239,6 +305,7 @@ void Think() {
     // "force" typed during this search means: no move and no pondering.
     const int32_t forced_before = force_mode;
     search_start_time = ClockCentiseconds();
+    if (!pondering_now) turn_start_time = search_start_time;
     stop_search = ponder_reply = new_game_pending = 0;
 
     // A game this long would overrun the history the search builds on. A
@@ -255,7 +322,7 @@ void Think() {
     }
 
     AllocateTime();
-    const int depth = time_left == -1 && fixed_move_time == 0 ? max_depth : 999;
+    const int depth = MoveClock() == -1 && fixed_move_time == 0 ? max_depth : 999;
     if (SearchRoot(depth, 1)) {
       if (pondering_now) {
         // The predicted move ends the game: take it back and let the
@@ -335,6 +402,7 @@ void Think() {
       break;
     }
     PlaySearchedMove(best, s);
+    AnswerHeldPings();
     if (silent_search || !ponder_on) break;
 
     // Pondering: the opponent's legal moves first, against which the input
@@ -368,10 +436,19 @@ void Think() {
       if (!predicted_move || !IsInTypedMoveList(predicted_move)) break;
     }
 
-    std::printf("Hint: %s\n", MoveToSquaresText(text, predicted_move));
+    std::printf("Hint: %s\n", MoveToText(text, predicted_move));
     std::fflush(stdout);
     MakeMove(predicted_move, 1);
   }
   pondering_now = 0;
   if (new_game_pending) NewGame();
+}
+
+}  // namespace
+
+void Think() {
+  PlayAndPonder();
+  // Whatever ended the engine's turn (its move, a result, "force", "new"),
+  // it is over: pings read during it are answered now.
+  AnswerHeldPings();
 }

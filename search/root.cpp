@@ -386,11 +386,18 @@ int HasInsufficientMaterial(int side) {
   return b.Material[side ^ 1] == 0 && b.Material[side] <= 300 && b.PieceCount[PAWN][side] == 0;
 }
 
+// A game has one result: when several rules end it at once, the first
+// one's line goes out, and the short search for a move to ponder on, which
+// stands on the position after the engine's move, adds none to a turn that
+// gave one.
+int32_t result_announced;
+
 void Announce(const char* text, int print, int learn) {
   if (learn && BookLearningDue()) LearnBookFromGame(2);
-  if (print) {
+  if (print && !result_announced) {
     std::printf("%s\n", text);
     std::fflush(stdout);
+    result_announced = 1;
   }
 }
 
@@ -418,9 +425,9 @@ int AnnounceDrawsByRule(int print, int learn) {
 
 // The side to move has no legal move: mate or stalemate.
 void AnnounceNoMove(int in_check, int print, int learn) {
-  const char* text = !in_check                             ? "1/2-1/2 {Stalemate}"
+  const char* text = !in_check                          ? "1/2-1/2 {Stalemate}"
                      : thread_board.SideToMove == WHITE ? "0-1 {Black mates}"
-                                                          : "1-0 {White mates}";
+                                                        : "1-0 {White mates}";
   Announce(text, print, learn);
 }
 
@@ -451,6 +458,7 @@ void WaitForInput() {
 }
 
 int AnnounceGameEnd() {
+  result_announced = 0;
   int announced = AnnounceDrawsByRule(1, 1);
   if (HasNoLegalMove()) {
     AnnounceNoMove(SideToMoveInCheck(), 1, 1);
@@ -659,6 +667,7 @@ int PrepareRootMoves(int* start_depth) {
   const int real_position = !pondering_now || ponder_move_search;
   const int print = !uci_mode && !silent_search && real_position;
 
+  if (!ponder_move_search) result_announced = 0;
   AnnounceDrawsByRule(print, real_position);
 
   move_list_end = 0;

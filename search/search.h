@@ -124,6 +124,10 @@ int RootScoreIsValue(int32_t s);
 // The game driver's time allocation for the position on the board and the
 // clock globals: target_time, hard_time_limit and poll_interval.
 void AllocateTime();
+// The clock the engine's move is timed by: the front end's (time_left; -1
+// none), or in the xboard dialect the engine's own when the front end sends
+// none (search/driver.h).
+int32_t MoveClock();
 // 1 for a UCI search that only "stop" ends: "go infinite", or a bare "go"
 // with no clock and no limit.
 int SearchIsInfinite();

@@ -261,8 +261,8 @@ const RepetitionCase kRepetitionCases[] = {
     {"ThreefoldAfterTheEnPassantRightLapsed", "",
      Then(Then({"e2e4", "a7a6", "e4e5", "d7d5"}, kKnightsOutAndBackTwice), {"g1f3", "g8f6", "f3g1", "f6g8"}), true},
     // The pawn that could take is pinned along the rank: no right at all.
-    {"PinnedPawnHasNoEnPassantRight", "4k1n1/2p5/8/KP5r/8/8/8/6N1 b - - 0 1",
-     Then({"c7c5"}, kKnightsOutAndBackTwice), true},
+    {"PinnedPawnHasNoEnPassantRight", "4k1n1/2p5/8/KP5r/8/8/8/6N1 b - - 0 1", Then({"c7c5"}, kKnightsOutAndBackTwice),
+     true},
     {"UnpinnedPawnHasTheRight", "4k1n1/2p5/8/1P5r/8/8/8/K5N1 b - - 0 1", Then({"c7c5"}, kKnightsOutAndBackTwice),
      false},
 };
@@ -721,11 +721,16 @@ TEST(SessionXboardGameLength, GoClaimsTheDrawThatARuleGives) {
   PlayKnightDance(engine, MAX_GAME_PLIES / 4);
   ASSERT_TRUE(engine.Sync().matched);
   ASSERT_TRUE(engine.Send("go"));
-  const WaitResult claim = engine.WaitForLine("1/2-1/2 {Draw by the 50-moves rule}", 5000);
+  // The start position for the third time and the fiftieth move: the first
+  // rule's result, and only that.
+  const WaitResult claim = engine.WaitForLine("1/2-1/2 {Draw by repetition}", 5000);
   ASSERT_TRUE(claim.matched) << engine.TranscriptText();
   const WaitResult rest = engine.Sync();
   ASSERT_TRUE(rest.matched);
-  for (const std::string& line : rest.before()) EXPECT_FALSE(StartsWith(line, "move ")) << line;
+  for (const std::string& line : rest.before()) {
+    EXPECT_FALSE(StartsWith(line, "move ")) << line;
+    EXPECT_FALSE(StartsWith(line, "1/2-1/2")) << line;
+  }
   EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("startpos")));
 }
 

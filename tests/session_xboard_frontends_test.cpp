@@ -1,0 +1,301 @@
+// What xboard-protocol front ends do during a game besides xboard itself: a
+// GUI that sends no clock, a ping or a display toggle while the engine
+// thinks, a position that several rules end at once, the hint of a
+// promotion.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "session_harness.h"
+
+using namespace session;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+bool IsThinkingLine(const std::string& line) {
+  static const std::regex thinking(R"([0-9]+ -?[0-9]+ [0-9]+ [0-9]+( .*)?)");
+  return std::regex_match(line, thinking);
+}
+
+// Sends the lines, each of which must print nothing.
+testing::AssertionResult RunQuiet(EngineSession& engine, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::vector<std::string> out = engine.Run(line);
+    if (!out.empty()) return testing::AssertionFailure() << line << " printed:\n" << Join(out);
+  }
+  return testing::AssertionSuccess();
+}
+
+// The move of a "move X" line; "" when none came in time.
+std::string MoveOf(const WaitResult& result) {
+  if (!result.matched) return "";
+  const std::vector<std::string> words = Split(result.match());
+  return words.size() == 2 ? words[1] : "";
+}
+
+// ---- a front end that sends no clock ----
+
+// gnome-chess starts its engine with these lines and never sends "level",
+// "time", "st" or "sd"; Knights sends "level 40 0 0" and never "time". Both
+// wait for a move, and give up on an engine that thinks for ever.
+struct NoClockCase {
+  const char* name;
+  std::vector<std::string> setup;
+  std::string first;  // "go", or the user's move
+};
+void PrintTo(const NoClockCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionXboardNoClock : public testing::TestWithParam<NoClockCase> {};
+
+TEST_P(SessionXboardNoClock, TheEngineKeepsAClockOfItsOwnAndMoves) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(RunQuiet(engine, GetParam().setup));
+  ASSERT_TRUE(engine.Send(GetParam().first));
+  const std::vector<std::string> before =
+      GetParam().first == "go" ? std::vector<std::string>{} : std::vector<std::string>{GetParam().first};
+  // xboard's default control, 40 moves in 5 minutes, plans about 9 seconds
+  // for the first move and allows twice that; gnome-chess gives up on an
+  // engine after 30.
+  const std::string move = MoveOf(engine.WaitForPrefix("move ", 30000));
+  ASSERT_FALSE(move.empty()) << engine.TranscriptText();
+  EXPECT_TRUE(IsLegalIn("startpos", before, move)) << move;
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEnds, SessionXboardNoClock,
+                         testing::Values(NoClockCase{"GnomeChess", {"xboard", "random", "hard"}, "go"},
+                                         NoClockCase{
+                                             "KnightsWithItsClockOn", {"xboard", "new", "level 40 0 0"}, "e2e4"}),
+                         [](const testing::TestParamInfo<NoClockCase>& info) { return info.param.name; });
+
+// The own clock runs as the front end's would: what a move uses is gone for
+// the moves after it. With 20 moves in 4 seconds, a clock that started full
+// at every move would give the last moves of the period seconds each; the
+// engine playing both sides (one "go" a move) stays within the 4 seconds.
+TEST(SessionXboardNoClock, TheOwnClockIsChargedForEveryMove) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "level 20 0:04 0"}));
+  std::vector<std::string> game;
+  double thinking = 0;
+  // Both sides' 19 moves: the 20th of either side ends the period.
+  for (int ply = 0; ply < 38; ply++) {
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(engine.Send("go"));
+    const std::string move = MoveOf(engine.WaitForPrefix("move ", 10000));
+    thinking += SecondsSince(sent);
+    ASSERT_TRUE(IsLegalIn("startpos", game, move)) << move << " after " << Join(game) << engine.TranscriptText();
+    game.push_back(move);
+  }
+  // The clock's 4 seconds, and the pipes' and output's share of each move.
+  EXPECT_LT(thinking, 4.0 + 38 * 0.02) << engine.TranscriptText();
+}
+
+// A front end that keeps the clock (or sets a move time or depth) gets what
+// it asked for; the console, where a person types "?", thinks until told.
+TEST(SessionXboardNoClock, AFrontEndsOwnLimitsAndTheConsoleStayAsTheyWere) {
+  {
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    // A clock of 100 seconds for 40 moves: about 2 seconds a move, which
+    // no own clock of the engine would give.
+    ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "level 40 0:02 0", "time 10000", "otim 10000"}));
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(engine.Send("go"));
+    ASSERT_FALSE(MoveOf(engine.WaitForPrefix("move ", 20000)).empty()) << engine.TranscriptText();
+    EXPECT_GT(SecondsSince(sent), 1.0) << "the front end's clock was not used";
+  }
+  {
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    ASSERT_TRUE(RunQuiet(engine, {"easy", "new"}));
+    ASSERT_TRUE(engine.Send("go"));
+    EXPECT_FALSE(engine.WaitForPrefix("move ", 1500).matched) << engine.TranscriptText();
+    ASSERT_TRUE(engine.Send("?"));
+    EXPECT_FALSE(MoveOf(engine.WaitForPrefix("move ", 5000)).empty()) << engine.TranscriptText();
+  }
+}
+
+// ---- ping during the engine's own search ----
+
+// A front end that pings while the engine is on move learns from the pong
+// that no move of that search is still on its way: the pong follows the
+// move, and every ping is answered, in order.
+struct PingCase {
+  const char* name;
+  std::vector<std::string> setup;
+  std::vector<std::string> during;  // sent 0.3 s into the search
+};
+void PrintTo(const PingCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionXboardPingOnMove : public testing::TestWithParam<PingCase> {};
+
+TEST_P(SessionXboardPingOnMove, IsAnsweredAfterTheMove) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(RunQuiet(engine, GetParam().setup));
+  ASSERT_TRUE(engine.Send("e2e4"));
+  Pause(300);
+  for (const std::string& line : GetParam().during) ASSERT_TRUE(engine.Send(line));
+  const WaitResult move = engine.WaitForPrefix("move ", 10000);
+  ASSERT_TRUE(move.matched) << engine.TranscriptText();
+  for (const std::string& line : move.before()) EXPECT_FALSE(StartsWith(line, "pong")) << engine.TranscriptText();
+  EXPECT_TRUE(IsLegalIn("startpos", {"e2e4"}, MoveOf(move))) << move.match();
+  std::vector<std::string> pongs;
+  while (pongs.size() < 2) {
+    const WaitResult pong = engine.WaitForPrefix("pong", 2000);
+    ASSERT_TRUE(pong.matched) << engine.TranscriptText();
+    pongs.push_back(pong.match());
+  }
+  EXPECT_EQ(pongs, (std::vector<std::string>{"pong 7", "pong 8"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, SessionXboardPingOnMove,
+    testing::Values(PingCase{"MoveTime", {"xboard", "new", "easy", "st 2"}, {"ping 7", "ping 8"}},
+                    PingCase{"Level", {"xboard", "new", "easy", "level 0 1 0", "time 6000"}, {"ping 7", "ping 8"}},
+                    // "?" moves at once; the pings before it wait for that move.
+                    PingCase{"MoveNow", {"xboard", "new", "easy", "st 30"}, {"ping 7", "ping 8", "?"}},
+                    // With pondering on, the move is followed by the ponder
+                    // search, during which a ping is answered at once.
+                    PingCase{"ThenPonder", {"xboard", "new", "hard", "st 2"}, {"ping 7", "ping 8"}}),
+    [](const testing::TestParamInfo<PingCase>& info) { return info.param.name; });
+
+// ---- lines that change nothing in the game during the engine's search ----
+
+// xboard sends "post" or "nopost" when a user opens or closes its thinking
+// window, "easy" or "hard" when the user toggles pondering; other front ends
+// send their notices whenever they like. None of them asks for the move.
+class SessionXboardToggleOnMove : public testing::TestWithParam<const char*> {};
+
+TEST_P(SessionXboardToggleOnMove, TheSearchGoesOnToItsTime) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "st 2"}));
+  ASSERT_TRUE(engine.Send("e2e4"));
+  Pause(300);
+  const Clock::time_point sent = Clock::now();
+  ASSERT_TRUE(engine.Send(GetParam()));
+  const WaitResult move = engine.WaitForPrefix("move ", 10000);
+  ASSERT_TRUE(move.matched) << engine.TranscriptText();
+  // The move time ends the search about 1.6 s after the toggle.
+  EXPECT_GT(SecondsSince(sent), 1.0) << GetParam() << " ended the search\n" << engine.TranscriptText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SessionXboardToggleOnMove,
+                         testing::Values("post", "nopost", "easy", "hard", "computer", "name Someone",
+                                         "rating 2100 1900", "random", "accepted ping", "rejected nps"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char* c = info.param; *c && *c != ' '; c++) name += *c;
+                           return name;
+                         });
+
+// The toggles take effect: "post" shows the thinking of the search it
+// arrives in, "hard" and "easy" switch the pondering after the move.
+TEST(SessionXboardToggleOnMove, PostShowsTheThinkingAndPonderingFollowsTheLastWord) {
+  {
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "nopost", "st 2"}));
+    ASSERT_TRUE(engine.Send("e2e4"));
+    Pause(300);
+    ASSERT_TRUE(engine.Send("post"));
+    const WaitResult move = engine.WaitForPrefix("move ", 10000);
+    ASSERT_TRUE(move.matched) << engine.TranscriptText();
+    // The search's lines from the toggle on, besides the final one that
+    // every search prints.
+    int thinking = 0;
+    for (const std::string& line : move.before()) thinking += IsThinkingLine(line);
+    EXPECT_GE(thinking, 2) << engine.TranscriptText();
+  }
+  for (const bool ponder : {true, false}) {
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", ponder ? "easy" : "hard", "st 1"}));
+    ASSERT_TRUE(engine.Send("e2e4"));
+    Pause(300);
+    ASSERT_TRUE(engine.Send(ponder ? "hard" : "easy"));
+    ASSERT_TRUE(engine.WaitForPrefix("move ", 10000).matched) << engine.TranscriptText();
+    EXPECT_EQ(engine.WaitForPrefix("Hint: ", 1500).matched, ponder) << engine.TranscriptText();
+  }
+}
+
+// ---- one game end, one result ----
+
+// Positions that several rules end at once: the front end reads one result,
+// the first rule's.
+struct GameEndCase {
+  const char* name;
+  std::string fen;
+  std::vector<std::string> moves;
+  std::string result;
+};
+void PrintTo(const GameEndCase& c, std::ostream* os) { *os << c.name; }
+
+// The knights leave and come home: the start position for the third time,
+// and the hundredth quiet ply.
+std::vector<std::string> KnightDance(int rounds) {
+  std::vector<std::string> moves;
+  for (int i = 0; i < rounds; i++)
+    for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) moves.push_back(move);
+  return moves;
+}
+
+class SessionXboardGameEnd : public testing::TestWithParam<GameEndCase> {};
+
+TEST_P(SessionXboardGameEnd, OneResultLine) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "st 1", "force", "setboard " + GetParam().fen}));
+  for (const std::string& move : GetParam().moves) ASSERT_TRUE(engine.Send(move));
+  ASSERT_TRUE(engine.Sync().matched);
+  ASSERT_TRUE(engine.Send("go"));
+  ASSERT_TRUE(engine.WaitForPrefix(GetParam().result.substr(0, 3), 5000).matched) << engine.TranscriptText();
+  ASSERT_TRUE(WaitUntilIdle(engine));
+  const std::vector<std::string> results = LinesWithPrefix(engine.transcript(), GetParam().result.substr(0, 3));
+  EXPECT_EQ(results, std::vector<std::string>{GetParam().result}) << engine.TranscriptText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SessionXboardGameEnd,
+    testing::Values(
+        GameEndCase{"RepetitionAndFiftyMoves", kStartFen, KnightDance(26), "1/2-1/2 {Draw by repetition}"},
+        GameEndCase{
+            "MaterialAndFiftyMoves", "8/8/8/4k3/8/8/8/4K3 w - - 100 80", {}, "1/2-1/2 {Draw by insufficient material}"},
+        GameEndCase{
+            "FiftyMovesAndStalemate", "k7/8/1Q6/8/8/8/8/7K b - - 100 80", {}, "1/2-1/2 {Draw by the 50-moves rule}"}),
+    [](const testing::TestParamInfo<GameEndCase>& info) { return info.param.name; });
+
+// ---- the hint ----
+
+// After its move a pondering engine names the reply it expects, as every
+// move is written: a promotion with its piece.
+TEST(SessionXboardHint, APromotionCarriesItsPiece) {
+  const std::string fen = "8/8/8/8/8/3K1k2/6p1/8 w - - 0 1";
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "hard", "sd 4", "force", "setboard " + fen}));
+  ASSERT_TRUE(engine.Send("go"));
+  const std::string move = MoveOf(engine.WaitForPrefix("move ", 10000));
+  ASSERT_TRUE(IsLegalIn(fen, {}, move)) << move << engine.TranscriptText();
+  const WaitResult hint = engine.WaitForPrefix("Hint: ", 5000);
+  ASSERT_TRUE(hint.matched) << engine.TranscriptText();
+  const std::string reply = hint.match().substr(6);
+  EXPECT_TRUE(IsLegalIn(fen, {move}, reply)) << hint.match();
+  // Black's pawn promotes whatever White does.
+  EXPECT_EQ(reply.substr(0, 4), "g2g1") << hint.match();
+}
+
+}  // namespace
