@@ -1,5 +1,6 @@
 // The engine's messages in each dialect: as they are at the console and in
-// xboard, a line of "info string" each once the UCI dialect is on.
+// xboard, a line of "info string" each once the UCI dialect is on; and the
+// words they give system errors.
 #include <gtest/gtest.h>
 
 #include <cerrno>
