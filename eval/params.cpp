@@ -19,6 +19,7 @@
 #include "eval/pawns.h"
 #include "interface/messages.h"
 #include "platform/files.h"
+#include "platform/text_files.h"
 
 // ---- the globals of eval/params.h ----
 // Those named by the registry get their compiled-in values from it (see
@@ -675,26 +676,50 @@ void ApplyCorrections(const Correction (&corrections)[N], int32_t* table, bool f
   }
 }
 
-// Reads the next token as a number the way "%d" would: leading white space
-// skipped, an optional sign and digits. Returns false at the end of the file
-// or at a token that does not start with a number; *stop is set when the
-// token carries junk after its digits, which ends the reading after it.
-bool ReadNumber(FILE* file, int32_t* value, bool* stop) {
+// Reads the next token (into *token, empty at the end of the file) as a
+// number the way "%d" would: leading white space skipped, an optional sign
+// and digits. Returns false at the end of the file or at a token that does
+// not start with a number; *stop is set when the token carries junk after
+// its digits, which ends the reading after it.
+bool ReadNumber(FILE* file, int32_t* value, bool* stop, std::string* token) {
+  token->clear();
   int c;
   do c = std::getc(file);
   while (c != EOF && std::isspace(c));
   if (c == EOF) return false;
-  std::string token;
   for (; c != EOF && !std::isspace(c); c = std::getc(file)) {
-    if (token.size() >= 4096) return false;  // no number is that long
-    token += char(c);
+    if (token->size() >= 4096) return false;  // no number is that long
+    *token += char(c);
   }
   char* end = nullptr;
-  const long long v = std::strtoll(token.c_str(), &end, 10);
-  if (end == token.c_str()) return false;
+  const long long v = std::strtoll(token->c_str(), &end, 10);
+  if (end == token->c_str()) return false;
   *value = ClampValue(v);  // strtoll saturates out-of-range texts itself
   *stop = *end != '\0';
   return true;
+}
+
+// Of a token that may hold any bytes, what a message can show.
+constexpr size_t SHOWN_TOKEN_SIZE = 24;
+std::string ShownToken(const std::string& token) {
+  std::string shown;
+  for (const char c : token.substr(0, SHOWN_TOKEN_SIZE)) shown += std::isprint(uint8_t(c)) ? c : '?';
+  return token.size() > SHOWN_TOKEN_SIZE ? shown + "..." : shown;
+}
+
+// A file that did not give every value: the values up to the point named
+// are loaded, the rest are not, and the user learns which.
+void ReportIncompleteValuesFile(int count, const std::string& token, bool junk, int32_t junk_value) {
+  if (token.empty())
+    PrintMessage("Error loading values.txt: it holds %d of the %d values; the rest are not loaded\n", count,
+                 VALUES_FILE_COUNT);
+  else if (junk)
+    PrintMessage(
+        "Error loading values.txt: value %d of %d, \"%s\", is no number (read as %d); the rest are not loaded\n", count,
+        VALUES_FILE_COUNT, ShownToken(token).c_str(), int(junk_value));
+  else
+    PrintMessage("Error loading values.txt: value %d of %d, \"%s\", is no number; it and the rest are not loaded\n",
+                 count + 1, VALUES_FILE_COUNT, ShownToken(token).c_str());
 }
 
 int32_t scratch_imbalance[IMBALANCE_TABLE_SIZE];
@@ -793,18 +818,26 @@ int ReadValuesFile(const char* path, int32_t* imbalance_table, int32_t* extra_wh
     PrintMessage("Error loading values.txt\n");
     return -1;
   }
+  // UTF-16 text holds no number "%d" reads: taken as no file at all.
+  if (!SkipByteOrderMark(file)) {
+    std::fclose(file);
+    PrintMessage("Error loading values.txt: %s\n", UTF16_TEXT_REASON);
+    return -1;
+  }
 
   // A short or malformed file ends the reading; every later destination
   // keeps what it had.
   int count = 0;
   bool stop = false;
+  int32_t value = 0;
+  std::string token;
   for (int position = 0; position < VALUES_FILE_COUNT && !stop; position++) {
-    int32_t value;
-    if (!ReadNumber(file, &value, &stop)) break;
+    if (!ReadNumber(file, &value, &stop, &token)) break;
     count++;
     if (!registry[position].ignored) StoreValue(position, value, imbalance_table);
   }
   std::fclose(file);
+  if (count < VALUES_FILE_COUNT || stop) ReportIncompleteValuesFile(count, token, stop, value);
 
   ApplyFixedCorrections(imbalance_table, extra_white_pawn_table, extra_black_pawn_table, material_bonus_table,
                         time_factor_table);

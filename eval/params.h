@@ -13,9 +13,12 @@ constexpr int VALUES_FILE_COUNT = 3280;
 constexpr const char* VALUES_FILE_NAME = "values.txt";
 
 // Reads "values.txt" from the working directory and rebuilds every derived
-// table and the material table. A missing file, or anything but a regular
-// file, prints "Error loading values.txt"; the parameters then keep their
-// previous values.
+// table and the material table. A missing file, anything but a regular
+// file, or UTF-16 text, prints "Error loading values.txt" (UTF-16 with its
+// reason); the parameters then keep their previous values. A UTF-8
+// byte-order mark is no part of the first value. A file that ends before
+// its last value, or holds a token that is no number, is loaded up to there
+// and reported with the value where it stopped.
 void LoadEvaluationParameters();
 // Loads from a named file (the tests use it); returns the number of values
 // read, -1 when the file cannot be opened.
@@ -30,7 +33,8 @@ void ResetEvaluationParameters();
 // The reading step of a load: fills the parameters and the five scratch
 // tables (three of IMBALANCE_TABLE_SIZE, two of MATERIAL_BONUS_TABLE_SIZE,
 // eval/material.h) and applies the fixed corrections; returns the number of
-// values read, -1 (after printing the error line) when the file is missing.
+// values read, -1 (after printing the error line) when the file is missing
+// or UTF-16 text.
 int ReadValuesFile(const char* path, int32_t* imbalance_table, int32_t* extra_white_pawn_table,
                    int32_t* extra_black_pawn_table, int32_t* material_bonus_table, int32_t* time_factor_table);
 

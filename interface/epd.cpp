@@ -1,12 +1,14 @@
 #include "interface/epd.h"
 
 #include <cstdio>
+#include <string>
 
 #include "board/board.h"
 #include "board/notation.h"
 #include "eval/evaluate.h"
 #include "interface/messages.h"
 #include "platform/files.h"
+#include "platform/text_files.h"
 #include "search/root.h"
 
 namespace {
@@ -15,6 +17,24 @@ constexpr const char* EPD_OUTPUT_FILE = "out.epd";
 constexpr int EPD_OUTPUT_EVERY = 10;
 
 void ReportWriteFailure() { PrintMessage("Error writing \"%s\"!\n", EPD_OUTPUT_FILE); }
+
+// Ends the text of a file as DOS wrote it, and as Windows reads text files.
+constexpr int DOS_END_OF_TEXT = 0x1A;
+
+// The next line, its line end included when it has one; false at the end
+// of the text.
+bool ReadTextLine(FILE* file, std::string* line) {
+  line->clear();
+  for (int c; (c = std::getc(file)) != EOF;) {
+    if (c == DOS_END_OF_TEXT) {
+      std::fseek(file, 0, SEEK_END);
+      break;
+    }
+    *line += char(c);
+    if (c == '\n') break;
+  }
+  return !line->empty();
+}
 
 }  // namespace
 
@@ -33,20 +53,25 @@ void EvaluateEpdFile(const char* name) {
     std::fclose(input);
     return;
   }
+  // Positions in UTF-16 would each be refused; out.epd stays as it was.
+  if (!SkipByteOrderMark(input)) {
+    PrintMessage("Error reading \"%s\": %s\n", name, UTF16_TEXT_REASON);
+    std::fclose(input);
+    return;
+  }
   FILE* output = OpenOutputFile(EPD_OUTPUT_FILE, false);
   if (!output) {
     PrintMessage("Error opening \"%s\"!\n", EPD_OUTPUT_FILE);
     std::fclose(input);
     return;
   }
-  char line[255];
+  // A line of any length is one line, and so is a last line without its
+  // line end, as Windows editors leave it.
+  std::string line;
   int count = 0;
   bool written = true;
-  for (;;) {
-    // A last line without its line end meets the end of the file: it is
-    // not taken, like every read that does.
-    if (!std::fgets(line, sizeof line, input) || std::feof(input)) break;
-    const FenError error = LoadFen(line);
+  while (ReadTextLine(input, &line)) {
+    const FenError error = LoadFen(line.c_str());
     if (error == FEN_OK) {
       root_side = int(thread_board.SideToMove);
       int32_t score = NO_SCORE;
@@ -58,7 +83,7 @@ void EvaluateEpdFile(const char* name) {
     }
     count++;
     // A full disk is told once, when it is met; the scores go on.
-    if (count % EPD_OUTPUT_EVERY == 0 && written && std::fputs(line, output) < 0) {
+    if (count % EPD_OUTPUT_EVERY == 0 && written && std::fputs(line.c_str(), output) < 0) {
       written = false;
       ReportWriteFailure();
     }

@@ -2,9 +2,11 @@
 // Reads the named file; writes the board, root_side and "out.epd".
 #pragma once
 
-// Prints the side-to-move score of each complete line's position and writes
-// every tenth line to "out.epd", replacing it. A file that cannot be
-// opened (or is anything but a regular file) is reported, and so are "out.epd"
-// given as the input (by any name or link: it is left whole) and a write
-// of "out.epd" that fails.
+// Prints the side-to-move score of each line's position (a line of any
+// length, the last one also without its line end) and writes every tenth
+// line to "out.epd", whole, replacing it. A UTF-8 byte-order mark is no
+// part of the first line. A file that cannot be opened (or is anything but
+// a regular file) or is UTF-16 text is reported, and so are "out.epd" given
+// as the input (by any name or link: it is left whole) and a write of
+// "out.epd" that fails.
 void EvaluateEpdFile(const char* name);

@@ -1,8 +1,10 @@
 #include "interface/ini.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "book/book.h"
 #include "eval/pawns.h"
@@ -10,12 +12,19 @@
 #include "interface/options.h"
 #include "interface/tokens.h"
 #include "platform/files.h"
+#include "platform/system_errors.h"
+#include "platform/text_files.h"
 
 namespace {
 
 // Characters of one line as read; a longer line is read in pieces of this
 // size, each taken as a line of its own.
 constexpr int INI_LINE_LIMIT = 249;
+
+// The file is not read; the reason says why.
+void ReportSkippedFile(const char* file_name, const char* reason) {
+  PrintMessage("%s WARNING: %s; skipped, the defaults stand\n", file_name, reason);
+}
 
 void Warn(int line, const char* what) { PrintMessage("Dravelnor.ini(%d) WARNING: %s\n", line, what); }
 
@@ -222,12 +231,19 @@ void ReadIniFile(const char* file_name) {
     // A missing file means the defaults; one that is there but cannot be
     // read (no permission, a link that loops or leads nowhere) was meant to
     // change them, so the user learns why it did not.
-    char reason[160] = "";
-    if (KindOfFile(file_name) == FILE_OTHER)
-      std::snprintf(reason, sizeof reason, "not a regular file");
-    else if (const int error = ReadFailureOf(file_name))
-      std::snprintf(reason, sizeof reason, "cannot be read (%s)", std::strerror(error));
-    if (reason[0]) PrintMessage("%s WARNING: %s; skipped, the defaults stand\n", file_name, reason);
+    if (KindOfFile(file_name) == FILE_OTHER) {
+      ReportSkippedFile(file_name, "not a regular file");
+    } else if (const int error = ReadFailureOf(file_name)) {
+      // The name is there: nothing behind it is a link that leads nowhere.
+      const std::string why = error == ENOENT ? "a symbolic link that leads nowhere" : SystemErrorText(error);
+      ReportSkippedFile(file_name, ("cannot be read (" + why + ")").c_str());
+    }
+    return;
+  }
+  // Settings in UTF-16 would read as no key at all.
+  if (!SkipByteOrderMark(file)) {
+    ReportSkippedFile(file_name, UTF16_TEXT_REASON);
+    std::fclose(file);
     return;
   }
   char line[INI_LINE_LIMIT + 1];

@@ -1,5 +1,6 @@
 #include "interface/pgn.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "interface/startup.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/text_files.h"
 #include "search/driver.h"
 #include "search/search.h"
 
@@ -28,8 +30,6 @@ constexpr int END_OF_FILE = -1;
 constexpr int TAG_NAME_SIZE = 32;
 // The longest string PGN allows; a FEN takes about 90.
 constexpr int TAG_VALUE_SIZE = 255;
-constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
-constexpr size_t UTF8_BOM_SIZE = sizeof UTF8_BOM - 1;
 constexpr int SAN_TOKEN_LIMIT = SAN_TEXT_SIZE - 1;
 constexpr int HIT_TEST_DEPTH = 2;
 constexpr int32_t HIT_TEST_TIME = 9999999;
@@ -83,13 +83,8 @@ int SkipTagSpace(PgnStream* s) {
 
 bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
 
-// A "%" escapes its line only as the line's first character; the BOM
-// before a file's first line is no part of it.
-bool AtLineStart(const PgnStream* s) {
-  if (s->pos == 0) return true;
-  if (IsLineEnd(uint8_t(s->data[s->pos - 1]))) return true;
-  return s->pos == UTF8_BOM_SIZE && s->data.compare(0, UTF8_BOM_SIZE, UTF8_BOM) == 0;
-}
+// A "%" escapes its line only as the line's first character.
+bool AtLineStart(const PgnStream* s) { return s->pos == 0 || IsLineEnd(uint8_t(s->data[s->pos - 1])); }
 
 // Skips to the end of the line and past its line end; the end of the file
 // ends a line as well.
@@ -592,7 +587,8 @@ void Scan(PgnStream* s) {
 
 void ScanPgnText(const std::string& text) {
   PgnStream stream;
-  stream.data = text;
+  // The byte-order mark before the first line is no part of it.
+  stream.data = text.substr(std::max(ByteOrderMarkLength(text.data(), text.size()), 0));
   // Each scan's figure is its own.
   tuning_hits = 0;
   tuning_positions = 0;
@@ -615,6 +611,11 @@ bool ScanPgnFile(const char* name) {
   char buffer[65536];
   for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, count);
   std::fclose(file);
+  // UTF-16 would read as games of no moves.
+  if (ByteOrderMarkLength(text.data(), text.size()) == TEXT_IS_UTF16) {
+    PrintMessage("Error reading file %s: %s...\n", name, UTF16_TEXT_REASON);
+    return false;
+  }
   ScanPgnText(text);
   return true;
 }

@@ -68,9 +68,11 @@ void DropSanFirstChar();
 // game has a result, and makes the move.
 void PlaySanMove();
 
-// Scans the text of a PGN file (the tests give it directly).
+// Scans the text of a PGN file (the tests give it directly); a UTF-8
+// byte-order mark before it is no part of it.
 void ScanPgnText(const std::string& text);
 // Opens the file (a Windows name is read as ResolveFileName says) and scans
 // it; false when there was none to scan: a missing file, or anything but a
-// regular file, prints "Error opening file <name>...".
+// regular file, prints "Error opening file <name>...", UTF-16 text "Error
+// reading file <name>: " and the reason.
 bool ScanPgnFile(const char* name);

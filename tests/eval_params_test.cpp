@@ -492,6 +492,19 @@ TEST_F(ParamsTest, MissingFileKeepsParametersAndClearsCorrections) {
   EXPECT_EQ(material_table[0].flags[WHITE], MATERIAL_CANNOT_WIN | MATERIAL_ENDING);
 }
 
+// No value of UTF-16 text is read: the file counts as a missing one, with
+// its reason.
+TEST_F(ParamsTest, Utf16FileIsTakenAsMissing) {
+  const std::vector<int32_t> markers = MarkerValues();
+  ASSERT_EQ(LoadText(ValuesText(markers)), VALUES_FILE_COUNT);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadText({'\xFF', '\xFE', '1', '\0', '\n', '\0'}), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error loading values.txt: UTF-16 text, save it as UTF-8 or ANSI\n");
+  EXPECT_EQ(pawn_value_opening[0], Marker(0));
+  EXPECT_EQ(piece_value_opening[QUEEN], 0);
+}
+
 TEST_F(ParamsTest, MissingFileAtStartUpKeepsTheCompiledInKingTables) {
   ResetEvaluationParameters();
   testing::internal::CaptureStdout();
@@ -547,6 +560,7 @@ TEST_F(ParamsTest, ShortAndMalformedFilesStopTheReading) {
       {"a lone sign", text_with(3100, "-"), 3100, 10},
       {"junk after the digits", text_with(3100, "77abc"), 3101, 77},
       {"CRLF and tabs", crlf, VALUES_FILE_COUNT, Marker(3100)},
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + crlf, VALUES_FILE_COUNT, Marker(3100)},
       {"more than 3280 values", ValuesText(MarkerValues()) + "5\n6\n", VALUES_FILE_COUNT, Marker(3100)},
   };
   for (const Case& c : cases) {

@@ -1,12 +1,18 @@
 // The engine's messages in each dialect: as they are at the console and in
-// xboard, a line of "info string" each once the UCI dialect is on.
+// xboard, a line of "info string" each once the UCI dialect is on; and the
+// words they give system errors.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "interface/messages.h"
 #include "interface/options.h"
+#include "platform/system_errors.h"
+#include "test_util.h"
 
 namespace {
 
@@ -63,6 +69,25 @@ TEST(Messages, LongTextsAreWhole) {
   const std::string out = testing::internal::GetCapturedStdout();
   uci_mode = saved;
   EXPECT_EQ(out, "info string Error opening \"" + path + "\"! (42)\n");
+}
+
+// Every error number the system may give is worded in the engine's own
+// terms: never a text for which xboard drops the engine, as the system's
+// own texts for ENOENT and EACCES are.
+TEST(Messages, SystemErrorsHaveTheEnginesOwnWords) {
+  ASSERT_NE(XboardStartFailureWord(std::strerror(ENOENT)), "") << "the hazard this guards against";
+  ASSERT_NE(XboardStartFailureWord(std::strerror(EACCES)), "");
+  constexpr int kLastErrorNumber = 4096;
+  for (int error = -1; error <= kLastErrorNumber; error++) {
+    const std::string text = SystemErrorText(error);
+    EXPECT_FALSE(text.empty()) << error;
+    EXPECT_EQ(XboardStartFailureWord(text), "") << error << ": " << text;
+  }
+  const std::pair<int, const char*> kWorded[] = {{EACCES, "no permission"},
+                                                 {ELOOP, "a symbolic link loop"},
+                                                 {ENOSPC, "the disk is full"},
+                                                 {kLastErrorNumber, "system error 4096"}};
+  for (const auto& [error, text] : kWorded) EXPECT_EQ(SystemErrorText(error), text) << error;
 }
 
 }  // namespace

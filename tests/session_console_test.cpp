@@ -148,8 +148,8 @@ TEST(SessionConsole, LoadfenRefusesMalformedTextsWithTheirReason) {
   }
   // What real FENs look like is taken: blanks and tabs between the fields,
   // no clocks, the clocks of a position long without a capture.
-  for (const char* fen : {"4k3/8/8/8/8/8/8/4K2R\tw\tK\t-", "  4k3/8/8/8/8/8/8/4K2R   w  K  -  ",
-                          "4k3/8/8/8/8/8/8/4K2R w K - 57 112"}) {
+  for (const char* fen :
+       {"4k3/8/8/8/8/8/8/4K2R\tw\tK\t-", "  4k3/8/8/8/8/8/8/4K2R   w  K  -  ", "4k3/8/8/8/8/8/8/4K2R w K - 57 112"}) {
     SCOPED_TRACE(fen);
     EXPECT_EQ(Join(engine.Run(std::string("loadfen ") + fen)), "");
     EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("4k3/8/8/8/8/8/8/4K2R w K - 0 1")));
@@ -360,9 +360,10 @@ TEST(SessionConsole, HelpWaitsForEnterBetweenItsPages) {
   EXPECT_FALSE(engine.ReadLine(300).has_value()) << "a second readyok";
 }
 
-// One score per complete line, equal to the dump's Heuristic of that line's
-// position; every tenth line is copied to out.epd as it was read.
-TEST(SessionConsole, EpdEvaluationScoresEveryCompleteLine) {
+// One score per line, equal to the dump's Heuristic of that line's
+// position; every tenth line is copied to out.epd as it was read. A last
+// line without its line end is a line too.
+TEST(SessionConsole, EpdEvaluationScoresEveryLine) {
   const std::vector<std::string> positions = {
       kStartFen,
       kKiwipete,
@@ -376,7 +377,7 @@ TEST(SessionConsole, EpdEvaluationScoresEveryCompleteLine) {
     lines.push_back(positions[(i * 3) % positions.size()]);
     file += lines.back() + "\n";
   }
-  file += kOpenKings;  // no line end: not read as a position
+  file += kOpenKings;  // no line end
   SessionOptions options;
   options.files.push_back({"pos.epd", file});
   EngineSession engine(options);
@@ -388,15 +389,18 @@ TEST(SessionConsole, EpdEvaluationScoresEveryCompleteLine) {
     ASSERT_TRUE(dump.ok);
     heuristic.push_back(dump.fields[0][0]);
   }
+  const EvalDump open_kings = ReadEvl(engine, kOpenKings);
+  ASSERT_TRUE(open_kings.ok);
   std::vector<std::string> expected;
   for (int i = 0; i < 25; i++) expected.push_back(heuristic[(i * 3) % positions.size()]);
+  expected.push_back(open_kings.fields[0][0]);
 
   EXPECT_EQ(Join(engine.Run("epdevl pos.epd")), Join(expected));
   bool found = false;
   EXPECT_EQ(engine.ReadFile("out.epd", &found), lines[9] + "\n" + lines[19] + "\n");
   EXPECT_TRUE(found);
   // The board holds the last position read.
-  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(lines[24])));
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(kOpenKings)));
 }
 
 // A malformed line is refused with its reason and the next line is read;

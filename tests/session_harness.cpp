@@ -1,7 +1,9 @@
 #include "session_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,6 +100,57 @@ std::vector<std::string> CommandLine() {
 
 bool RunsUnderEmulator() { return std::string(DRAVELNOR_EMULATOR).size() > 0; }
 
+namespace {
+
+// The temporary folder the sessions' working directories are made in.
+std::string TemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+// In a child after fork: the user's identity, supplementary groups first
+// (they go with the superuser's rights); false when any step fails.
+bool SwitchUser(uid_t uid, gid_t gid) { return setgroups(1, &gid) == 0 && setgid(gid) == 0 && setuid(uid) == 0; }
+
+// Exit codes of the probe child.
+enum UserProbe { PROBE_OK, PROBE_NO_SWITCH, PROBE_NO_ENGINE, PROBE_NO_FOLDER };
+
+}  // namespace
+
+std::string RunWithoutPrivileges(SessionOptions* options) {
+  if (geteuid() != 0) return "";
+  const passwd* user = getpwnam(kUnprivilegedUser);
+  if (!user) return std::string("the tests run as the superuser and there is no user ") + kUnprivilegedUser;
+  const uid_t uid = user->pw_uid;
+  const gid_t gid = user->pw_gid;
+  // A child tries what the engine's start needs, as that user.
+  const std::string engine = DRAVELNOR_ENGINE_PATH, folder = TemporaryFolder();
+  const pid_t pid = fork();
+  if (pid < 0) return std::string("fork: ") + std::strerror(errno);
+  if (pid == 0) {
+    if (!SwitchUser(uid, gid)) _exit(PROBE_NO_SWITCH);
+    if (access(engine.c_str(), RunsUnderEmulator() ? R_OK : X_OK) != 0) _exit(PROBE_NO_ENGINE);
+    if (access(folder.c_str(), X_OK) != 0) _exit(PROBE_NO_FOLDER);
+    _exit(PROBE_OK);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::string who = std::string("user ") + kUnprivilegedUser;
+  switch (code) {
+    case PROBE_OK:
+      options->run_as_user = kUnprivilegedUser;
+      return "";
+    case PROBE_NO_ENGINE:
+      return who + " cannot run the engine " + engine;
+    case PROBE_NO_FOLDER:
+      return who + " cannot reach the temporary folder " + folder;
+    default:
+      return "cannot switch to " + who;
+  }
+}
+
 const std::string& WaitResult::match() const {
   static const std::string none;
   return matched && !lines.empty() ? lines.back() : none;
@@ -119,8 +172,7 @@ EngineSession::EngineSession(SessionOptions options) {
     static int joined = 0;
     stderr_name_ = "stderr-" + std::to_string(++joined) + ".txt";
   } else {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/dravelnor-session-XXXXXX";
+    std::string templ = TemporaryFolder() + "/dravelnor-session-XXXXXX";
     std::vector<char> buffer(templ.begin(), templ.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) {
@@ -140,7 +192,8 @@ EngineSession::EngineSession(SessionOptions options) {
     }
   }
   for (const ExtraFile& file : options.files) {
-    if (!WriteFile(directory_ + "/" + file.name, file.content)) {
+    const std::string path = directory_ + "/" + file.name;
+    if (!WriteFile(path, file.content) || (file.mode >= 0 && chmod(path.c_str(), mode_t(file.mode)) != 0)) {
       error_ = "writing " + file.name;
       return;
     }
@@ -148,6 +201,28 @@ EngineSession::EngineSession(SessionOptions options) {
   for (const SpecialFile& file : options.special_files) {
     if (!MakeSpecialFile(directory_, file)) {
       error_ = "making " + file.name + ": " + std::strerror(errno);
+      return;
+    }
+  }
+  uid_t user_id = 0;
+  gid_t group_id = 0;
+  const bool switch_user = !options.run_as_user.empty();
+  if (switch_user) {
+    const passwd* user = getpwnam(options.run_as_user.c_str());
+    if (!user) {
+      error_ = "no user " + options.run_as_user;
+      return;
+    }
+    user_id = user->pw_uid;
+    group_id = user->pw_gid;
+    // The links themselves, not what they lead to.
+    std::error_code ec;
+    bool owned = lchown(directory_.c_str(), user_id, group_id) == 0;
+    for (auto entry = std::filesystem::recursive_directory_iterator(directory_, ec);
+         owned && !ec && entry != std::filesystem::recursive_directory_iterator(); entry.increment(ec))
+      owned = lchown(entry->path().c_str(), user_id, group_id) == 0;
+    if (!owned || ec) {
+      error_ = "giving the working directory to " + options.run_as_user;
       return;
     }
   }
@@ -203,6 +278,7 @@ EngineSession::EngineSession(SessionOptions options) {
     // The terminal becomes the controlling one of a new session.
     if (terminal && (setsid() < 0 || ioctl(in_pipe[0], TIOCSCTTY, 0) != 0)) _exit(124);
     const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (switch_user && !SwitchUser(user_id, group_id)) _exit(123);
     if (chdir(directory_.c_str()) != 0 || dup2(in_pipe[0], 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
         (err >= 0 && dup2(err, 2) < 0))
       _exit(126);

@@ -19,6 +19,8 @@ constexpr int kDefaultTimeoutMs = 20000;
 struct ExtraFile {
   std::string name;
   std::string content;
+  // The permissions it is given once written (chmod), -1: as made.
+  int mode = -1;
 };
 
 // An entry that is not a plain file written by the harness: a symbolic or a
@@ -53,6 +55,11 @@ struct SessionOptions {
   // written there; the folder stays its owner's, which must outlive this
   // session.
   std::string directory;
+  // The user the engine runs as (empty: the one the tests run as); only the
+  // superuser can switch. The working directory and every entry in it
+  // become that user's, their modes kept: a file the test made unreadable
+  // stays so for the engine. See RunWithoutPrivileges.
+  std::string run_as_user;
   // Standard input and output on a pseudo-terminal instead of pipes, the
   // engine leading its own session with it as the controlling terminal, as
   // when a person starts it at a terminal: the terminal echoes what is sent,
@@ -62,6 +69,17 @@ struct SessionOptions {
 // True when the engine runs under an emulator, whose own address space
 // needs make a limit meaningless.
 bool RunsUnderEmulator();
+
+// The superuser reads and writes any file, whatever its permissions say, and
+// CI runs the tests as the superuser. A test of what permissions keep from
+// the engine runs it as this user then.
+constexpr char kUnprivilegedUser[] = "nobody";
+// Sets the options so that the engine runs without the superuser's rights:
+// as kUnprivilegedUser when the tests run as the superuser, else as the
+// tests run. "" when so, else why it cannot be (no such user, or one that
+// cannot reach the engine binary or the temporary folder): the test skips
+// with that reason.
+std::string RunWithoutPrivileges(SessionOptions* options);
 
 // The address sanitizer reserves its shadow memory at start, far more
 // address space than a limit leaves: an engine built with it (as the tests

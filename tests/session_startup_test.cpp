@@ -1,12 +1,10 @@
 // Start-up output, the ini file's effect on it, and the ways the engine ends.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -14,7 +12,6 @@
 
 #include "book_writer.h"
 #include "session_harness.h"
-#include "test_util.h"
 
 using namespace session;
 
@@ -301,19 +298,22 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 // An ini file that is there but cannot be read is reported with the
-// system's reason, and the engine starts on its defaults. (A missing one is
-// silent: the start-up above.)
-std::string IniUnreadable(int error) {
-  return std::string("Dravelnor.ini WARNING: cannot be read (") + std::strerror(error) +
-         "); skipped, the defaults stand";
+// reason in the engine's own words (the system's hold words for which
+// xboard drops the engine), and the engine starts on its defaults. (A
+// missing one is silent: the start-up above.)
+std::string IniUnreadable(const std::string& reason) {
+  return "Dravelnor.ini WARNING: cannot be read (" + reason + "); skipped, the defaults stand";
 }
 
-void ExpectDefaultsWithIniWarning(const SessionOptions& options, int error) {
+// Then checks on the engine running, if given.
+void ExpectDefaultsWithIniWarning(const SessionOptions& options, const std::string& reason,
+                                  const std::function<void(EngineSession&)>& check = {}) {
   EngineSession engine(options);
   ASSERT_TRUE(engine.started()) << engine.error();
   std::vector<std::string> expected = DefaultStartup();
-  expected.insert(expected.begin() + 1, IniUnreadable(error));
+  expected.insert(expected.begin() + 1, IniUnreadable(reason));
   ExpectStartup(expected, StartupLines(engine));
+  if (check) check(engine);
   EXPECT_TRUE(engine.Send("quit"));
   EXPECT_EQ(engine.WaitExit().code, 0);
 }
@@ -323,33 +323,34 @@ TEST(SessionStartup, AnIniNameThatCannotBeOpenedIsReportedWithTheReason) {
   struct Case {
     const char* what;
     SpecialFile entry;
-    int error;
+    const char* reason;
   } cases[] = {
-      {"a link to itself", {SpecialFile::SYMBOLIC_LINK, "Dravelnor.ini", "Dravelnor.ini"}, ELOOP},
-      {"a link to nothing", {SpecialFile::SYMBOLIC_LINK, "Dravelnor.ini", "gone.ini"}, ENOENT},
+      {"a link to itself", {SpecialFile::SYMBOLIC_LINK, "Dravelnor.ini", "Dravelnor.ini"}, "a symbolic link loop"},
+      {"a link to nothing",
+       {SpecialFile::SYMBOLIC_LINK, "Dravelnor.ini", "gone.ini"},
+       "a symbolic link that leads nowhere"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SessionOptions options;
     options.special_files.push_back(c.entry);
-    ExpectDefaultsWithIniWarning(options, c.error);
+    ExpectDefaultsWithIniWarning(options, c.reason);
   }
 }
 
+// Run as the superuser (as CI runs the tests), the engine runs as an
+// ordinary user here, for whom the file is unreadable.
 TEST(SessionStartup, AnIniWithoutReadPermissionIsReportedWithTheReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads a file without read permission";
-  const std::string folder = MakeTestFolder("unreadable-ini");
-  ASSERT_FALSE(folder.empty());
-  const std::string ini = folder + "/Dravelnor.ini";
-  {
-    std::ofstream out(ini);
-    out << "Aggressivity = 150\n";
-  }
-  ASSERT_EQ(chmod(ini.c_str(), 0), 0);
   SessionOptions options;
-  options.directory = folder;
-  ExpectDefaultsWithIniWarning(options, EACCES);
-  std::filesystem::remove_all(folder);
+  if (const std::string why = RunWithoutPrivileges(&options); !why.empty()) GTEST_SKIP() << why;
+  options.files.push_back({"Dravelnor.ini", "Aggressivity = 150\n", 0});
+  const uid_t user = options.run_as_user.empty() ? geteuid() : getpwnam(options.run_as_user.c_str())->pw_uid;
+  ExpectDefaultsWithIniWarning(options, "no permission", [user](EngineSession& engine) {
+    // The engine's process is that user's: its /proc entry belongs to it.
+    struct stat process;
+    ASSERT_EQ(stat(("/proc/" + std::to_string(engine.pid())).c_str(), &process), 0);
+    EXPECT_EQ(process.st_uid, user);
+  });
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
+#include <cstdint>
+
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movekeys.h"
@@ -10,6 +13,16 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "search/tables.h"
+
+std::string XboardStartFailureWord(const std::string& text) {
+  static const char* const kWords[] = {"unknown host", "no remote directory", "not found",
+                                       "no such file", "can't alloc",         "permission denied"};
+  std::string folded;
+  for (const char c : text) folded += char(std::tolower(uint8_t(c)));
+  for (const char* word : kWords)
+    if (folded.find(word) != std::string::npos) return word;
+  return "";
+}
 
 void InitBoardForTests() {
   static bool ready = false;

@@ -39,6 +39,12 @@ Move FindLegal(const char* text);
 // Plays a legal move given as text into the game; fails the test when illegal.
 void PlayMove(const char* text);
 
+// The first of the texts for which xboard takes an engine for one that
+// failed to start ("not found", "Permission denied", ...: any case) that the
+// text holds, "" when none. tests/message_words.py checks the sources for
+// the same texts.
+std::string XboardStartFailureWord(const std::string& text);
+
 // Calls visit() at every node of the legal move tree to depth, checking the
 // board after every make and unmake.
 template <typename Visit>

@@ -1,0 +1,187 @@
+// Every report of a file the engine cannot read or write, provoked through
+// the engine: none holds a word for which xboard takes the engine for one
+// that failed to start and drops it ("No such file", "Permission denied",
+// ...). The fixed texts are checked in the sources (message_words); these
+// reports are composed at run time, with the reason the system gave.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "session_harness.h"
+#include "test_util.h"
+
+using namespace session;
+
+namespace {
+
+struct Provocation {
+  const char* what;
+  std::vector<ExtraFile> files;
+  std::vector<SpecialFile> entries;
+  bool copy_values;
+  long long file_size_limit;
+  std::string command;  // "" for a report of the start-up
+  std::string report;   // the beginning of the line it must print
+};
+
+constexpr char kIniUnreadable[] = "Dravelnor.ini WARNING: cannot be read (";
+constexpr char kTrainingFile[] = "work/chess/dravelnor/release/source.pgn";
+// A published game: tuning on it soon keeps a try, which goes to tune.log.
+std::string TrainingGame() {
+  std::ifstream in(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/world-championship-2023-game1.pgn");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+const std::string kTrainingGame = TrainingGame();
+
+// Ten positions: the tenth goes to out.epd.
+std::string TenPositions() {
+  std::string text;
+  for (int i = 0; i < 10; i++) text += "8/8/8/8/8/8/8/K6k w - - 0 1\n";
+  return text;
+}
+
+// Runs the engine until the report comes, then reads all it printed to
+// the end.
+void ExpectReportWithoutXboardWords(const Provocation& p, const std::string& user) {
+  SCOPED_TRACE(p.what);
+  SessionOptions options;
+  options.files = p.files;
+  options.special_files = p.entries;
+  options.copy_values = p.copy_values;
+  options.file_size_limit = p.file_size_limit;
+  options.run_as_user = user;
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  if (LinesWithPrefix(engine.transcript(), p.report).empty()) {
+    ASSERT_FALSE(p.command.empty()) << "no report at start-up:\n" << engine.TranscriptText();
+    ASSERT_TRUE(engine.Send(p.command));
+    ASSERT_TRUE(engine.WaitForPrefix(p.report).matched) << engine.TranscriptText();
+  }
+  // A tool still running may take its time over the quit: what it printed
+  // up to the end is read all the same.
+  engine.Send("quit");
+  engine.WaitExit(2000);
+  for (const std::string& line : engine.transcript()) EXPECT_EQ(XboardStartFailureWord(line), "") << line;
+  EXPECT_EQ(XboardStartFailureWord(engine.partial() + engine.StandardError()), "") << engine.StandardError();
+}
+
+std::string Utf16Text() { return std::string("\xFF\xFEU\0s\0", 6); }
+
+TEST(SessionFileReports, FilesThatCannotBeReadOrWrittenAreToldInTheEnginesWords) {
+  const SpecialFile::Kind link = SpecialFile::SYMBOLIC_LINK;
+  const Provocation provocations[] = {
+      {"ini, a link to nothing", {}, {{link, "Dravelnor.ini", "gone.ini"}}, true, 0, "", kIniUnreadable},
+      {"ini, a link loop", {}, {{link, "Dravelnor.ini", "Dravelnor.ini"}}, true, 0, "", kIniUnreadable},
+      {"ini, a folder", {}, {{SpecialFile::FOLDER, "Dravelnor.ini", ""}}, true, 0, "", "Dravelnor.ini WARNING"},
+      {"ini, UTF-16", {{"Dravelnor.ini", Utf16Text()}}, {}, true, 0, "", "Dravelnor.ini WARNING"},
+      {"no values.txt", {}, {}, false, 0, "", "Error loading values.txt"},
+      {"values.txt, a link to nothing", {}, {{link, "values.txt", "gone"}}, false, 0, "", "Error loading values.txt"},
+      {"values.txt, short", {{"values.txt", "1\n2\n"}}, {}, false, 0, "", "Error loading values.txt"},
+      {"book, a link to nothing",
+       {{"Dravelnor.ini", "OpeningsBook = gone.vop\n"}},
+       {{link, "gone.vop", "nowhere.vop"}},
+       true,
+       0,
+       "",
+       "Error opening \"gone.vop\""},
+      {"learning file, a link to nothing",
+       {{"Dravelnor.ini", "Learning = on\n"}},
+       {{link, "Learn.vo1", "nowhere"}},
+       true,
+       0,
+       "",
+       "Error "},
+      {"learning file, a full disk", {{"Dravelnor.ini", "Learning = on\n"}}, {}, true, 1000, "", "Error creating"},
+      {"tablebases, a folder that is not there",
+       {{"Dravelnor.ini", "EGTBPath = gone\n"}},
+       {},
+       true,
+       0,
+       "",
+       "No EGTB files found"},
+      {"EPD, missing", {}, {}, true, 0, "epdevl gone.epd", "Error opening \"gone.epd\""},
+      {"EPD, UTF-16", {{"pos.epd", Utf16Text()}}, {}, true, 0, "epdevl pos.epd", "Error reading \"pos.epd\""},
+      {"out.epd, a full disk",
+       {{"pos.epd", TenPositions()}},
+       {{link, "out.epd", "/dev/full"}},
+       true,
+       0,
+       "epdevl pos.epd",
+       "Error writing \"out.epd\""},
+      {"out.epd, a folder",
+       {{"pos.epd", TenPositions()}},
+       {{SpecialFile::FOLDER, "out.epd", ""}},
+       true,
+       0,
+       "epdevl pos.epd",
+       "Error opening \"out.epd\""},
+      {"PGN, missing", {}, {}, true, 0, "pgneval", "Error opening file"},
+      {"PGN, a link loop", {}, {{link, "work/source.pgn", "source.pgn"}}, true, 0, "pgneval", "Error opening file"},
+      {"PGN, UTF-16", {{"work/source.pgn", Utf16Text()}}, {}, true, 0, "pgneval", "Error reading file"},
+      {"tune.log, a folder",
+       {{kTrainingFile, kTrainingGame}},
+       {{SpecialFile::FOLDER, "tune.log", ""}},
+       true,
+       0,
+       "tunenew",
+       "Error writing \"tune.log\""},
+      {"tune.log, a full disk",
+       {{kTrainingFile, kTrainingGame}},
+       {{link, "tune.log", "/dev/full"}},
+       true,
+       0,
+       "tunenew",
+       "Error writing \"tune.log\""},
+  };
+  for (const Provocation& p : provocations) ExpectReportWithoutXboardWords(p, "");
+}
+
+// What only permissions keep from the engine: run as the superuser (as CI
+// runs the tests), the engine runs as an ordinary user here.
+TEST(SessionFileReports, FilesWithoutPermissionAreToldInTheEnginesWords) {
+  SessionOptions unprivileged;
+  if (const std::string why = RunWithoutPrivileges(&unprivileged); !why.empty()) GTEST_SKIP() << why;
+  constexpr int kNoAccess = 0, kReadOnly = 0444;
+  const Provocation provocations[] = {
+      {"ini", {{"Dravelnor.ini", "Aggressivity = 150\n", kNoAccess}}, {}, true, 0, "", kIniUnreadable},
+      {"values.txt", {{"values.txt", "0\n", kNoAccess}}, {}, false, 0, "", "Error loading values.txt"},
+      {"book",
+       {{"Dravelnor.ini", "OpeningsBook = closed.vop\n"}, {"closed.vop", "", kNoAccess}},
+       {},
+       true,
+       0,
+       "",
+       "Error opening \"closed.vop\""},
+      {"learning file",
+       {{"Dravelnor.ini", "Learning = on\n"}, {"Learn.vo1", "", kNoAccess}},
+       {},
+       true,
+       0,
+       "",
+       "Error "},
+      {"EPD", {{"pos.epd", TenPositions(), kNoAccess}}, {}, true, 0, "epdevl pos.epd", "Error opening"},
+      {"out.epd",
+       {{"pos.epd", TenPositions()}, {"out.epd", "", kReadOnly}},
+       {},
+       true,
+       0,
+       "epdevl pos.epd",
+       "Error opening \"out.epd\""},
+      {"PGN", {{"work/source.pgn", "", kNoAccess}}, {}, true, 0, "pgneval", "Error opening file"},
+      {"tune.log",
+       {{kTrainingFile, kTrainingGame}, {"tune.log", "", kReadOnly}},
+       {},
+       true,
+       0,
+       "tunenew",
+       "Error writing \"tune.log\""},
+  };
+  for (const Provocation& p : provocations) ExpectReportWithoutXboardWords(p, unprivileged.run_as_user);
+}
+
+}  // namespace

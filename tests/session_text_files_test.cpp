@@ -1,0 +1,247 @@
+// Text files as Windows editors leave them, through the engine's readers:
+// a UTF-8 byte-order mark before the text, UTF-16 ("Unicode") text, EPD
+// lines of any length and a last line without its line end, and a values.txt
+// that does not give every value.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "session_harness.h"
+
+using namespace session;
+
+namespace {
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr char kUtf16Reason[] = "UTF-16 text, save it as UTF-8 or ANSI";
+
+// The ASCII text in UTF-16 with its byte-order mark, as Notepad saves
+// "Unicode" (little-endian) or "Unicode big endian".
+std::string Utf16(const std::string& text, bool big_endian = false) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : text) {
+    bytes += big_endian ? '\0' : c;
+    bytes += big_endian ? c : '\0';
+  }
+  return bytes;
+}
+
+std::string CommittedValues() {
+  std::ifstream in(std::string(DRAVELNOR_DATA_DIR) + "/values.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Values 31 and 32 (the knight's corrections, opening and endgame) raised
+// by 40: a file whose evaluation differs from the built-in values'.
+std::string ChangedValues() {
+  std::vector<std::string> lines = Split(CommittedValues(), '\n');
+  for (const int index : {30, 31}) lines[index] = std::to_string(std::stoi(lines[index]) + 40);
+  return Join(lines);
+}
+
+// Black has no king's knight: the knight's value shows in the score.
+constexpr char kKnightUp[] = "rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr char kOpenKings[] = "2kr3r/ppp2ppp/2n5/3q4/3P4/2P2N2/P4PPP/R2Q1RK1 b - - 0 15";
+
+struct ReaderRun {
+  std::vector<std::string> startup;  // up to the first readyok, the banner first
+  std::vector<std::string> output;   // of the command
+};
+
+// Starts the engine with these files (values.txt among them, when given)
+// and runs the command.
+ReaderRun RunWith(const std::vector<ExtraFile>& files, const std::string& command) {
+  SessionOptions options;
+  options.files = files;
+  EngineSession engine(options);
+  ReaderRun run;
+  const WaitResult start = engine.Sync();
+  EXPECT_TRUE(start.matched) << engine.error() << engine.TranscriptText();
+  run.startup = start.before();
+  if (!command.empty()) run.output = engine.Run(command);
+  return run;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+// The mark is no part of the first line (or value) of any file: the file
+// reads as it does without it, also with Windows line ends.
+TEST(SessionTextFiles, AByteOrderMarkIsNoPartOfTheText) {
+  {
+    SCOPED_TRACE("values.txt");
+    std::string crlf;
+    for (const std::string& line : Split(ChangedValues(), '\n')) crlf += line + "\r\n";
+    const std::vector<ExtraFile> epd = {{"pos.epd", std::string(kKnightUp) + "\n"}};
+    const auto score = [&](const std::string& values) {
+      std::vector<ExtraFile> files = epd;
+      files.push_back({"values.txt", values});
+      const ReaderRun run = RunWith(files, "epdevl pos.epd");
+      EXPECT_TRUE(LinesWithPrefix(run.startup, "Error loading").empty()) << Join(run.startup);
+      return Join(run.output);
+    };
+    const std::string changed = score(ChangedValues());
+    EXPECT_NE(changed, score(CommittedValues())) << "the change shows in the score";
+    EXPECT_EQ(score(kUtf8Mark + ChangedValues()), changed);
+    EXPECT_EQ(score(kUtf8Mark + crlf), changed);
+  }
+  {
+    SCOPED_TRACE("Dravelnor.ini");
+    const std::string ini = "Learning = on\r\nAggressivity = 150\r\n";
+    const ReaderRun plain = RunWith({{"Dravelnor.ini", ini}}, "");
+    const ReaderRun marked = RunWith({{"Dravelnor.ini", kUtf8Mark + ini}}, "");
+    ASSERT_FALSE(plain.startup.empty());
+    EXPECT_TRUE(Holds(plain.startup, "UseLearning = on")) << Join(plain.startup);
+    EXPECT_EQ(Join(std::vector<std::string>(marked.startup.begin() + 1, marked.startup.end())),
+              Join(std::vector<std::string>(plain.startup.begin() + 1, plain.startup.end())));
+  }
+  {
+    SCOPED_TRACE("EPD");
+    const std::string epd = std::string(kKnightUp) + "\r\n" + kOpenKings + "\r\n";
+    const ReaderRun plain = RunWith({{"pos.epd", epd}}, "epdevl pos.epd");
+    ASSERT_EQ(plain.output.size(), 2u) << Join(plain.output);
+    EXPECT_EQ(Join(RunWith({{"pos.epd", kUtf8Mark + epd}}, "epdevl pos.epd").output), Join(plain.output));
+  }
+  {
+    SCOPED_TRACE("PGN");
+    // The escape line would start a game of a move that is no move if its
+    // "%" were not the first character of its line.
+    const std::string pgn = "%[Event \"escaped\"] 1. d5 *\n[Event \"real\"]\n[Result \"*\"]\n\n1. e4 e4 *\n";
+    const std::vector<std::string> expected = {"", "Can't recognize: e4..."};
+    EXPECT_EQ(RunWith({{"work/source.pgn", pgn}}, "pgneval").output, expected);
+    EXPECT_EQ(RunWith({{"work/source.pgn", kUtf8Mark + pgn}}, "pgneval").output, expected);
+  }
+}
+
+// Text in UTF-16 is told for what it is, and none of it is taken: the
+// settings, the values, the positions and the games stay as they were.
+TEST(SessionTextFiles, Utf16TextIsReportedAndNotRead) {
+  const std::string ini_warning =
+      std::string("Dravelnor.ini WARNING: ") + kUtf16Reason + "; skipped, the defaults stand";
+  struct Case {
+    const char* what;
+    std::vector<ExtraFile> files;
+    std::string command;
+    std::string startup_report;       // the line after the banner, "" for none
+    std::vector<std::string> output;  // of the command
+  };
+  const Case cases[] = {
+      {"ini", {{"Dravelnor.ini", Utf16("Aggressivity = 150\r\n")}}, "", ini_warning, {}},
+      {"ini, big-endian", {{"Dravelnor.ini", Utf16("Aggressivity = 150\r\n", true)}}, "", ini_warning, {}},
+      {"values.txt",
+       {{"values.txt", Utf16(ChangedValues())}},
+       "",
+       std::string("Error loading values.txt: ") + kUtf16Reason,
+       {}},
+      {"EPD",
+       {{"pos.epd", Utf16(std::string(kKnightUp) + "\r\n")}, {"out.epd", "kept\n"}},
+       "epdevl pos.epd",
+       "",
+       {std::string("Error reading \"pos.epd\": ") + kUtf16Reason}},
+      {"PGN",
+       {{"work/source.pgn", Utf16("[Event \"x\"]\r\n[Result \"*\"]\r\n\r\n1. e4 e5 *\r\n")}},
+       "pgneval",
+       "",
+       {std::string("Error reading file c:\\work\\source.pgn: ") + kUtf16Reason + "..."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.files = c.files;
+    EngineSession engine(options);
+    const WaitResult start = engine.Sync();
+    ASSERT_TRUE(start.matched) << engine.error() << engine.TranscriptText();
+    const std::vector<std::string> startup = start.before();
+    ASSERT_GE(startup.size(), 2u);
+    if (c.startup_report.empty())
+      EXPECT_TRUE(StartsWith(startup[1], "Error opening \"Book.vop\"")) << Join(startup);
+    else
+      EXPECT_EQ(startup[1], c.startup_report);
+    // Nothing of the ini file was taken.
+    EXPECT_TRUE(Holds(startup, "Aggressivity = 100 (50)%")) << Join(startup);
+    if (!c.command.empty()) EXPECT_EQ(engine.Run(c.command), c.output);
+    // The output file of a refused EPD file stays as it was.
+    bool found = false;
+    const std::string out = engine.ReadFile("out.epd", &found);
+    if (found) EXPECT_EQ(out, "kept\n");
+  }
+}
+
+// A values.txt from which the engine cannot take every value is reported
+// with where the reading stopped; one that gives them all is not.
+TEST(SessionTextFiles, AValuesFileThatGivesNotEveryValueIsReported) {
+  const std::vector<std::string> values = Split(CommittedValues(), '\n');
+  ASSERT_EQ(values.size(), 3280u);
+  const auto with_value = [&](int index, const std::string& token) {
+    std::vector<std::string> lines = values;
+    lines[index] = token;
+    return Join(lines);
+  };
+  const std::vector<std::string> first_100(values.begin(), values.begin() + 100);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string report;  // "" for none
+  };
+  const Case cases[] = {
+      {"empty", "", "Error loading values.txt: it holds 0 of the 3280 values; the rest are not loaded"},
+      {"short", Join(first_100), "Error loading values.txt: it holds 100 of the 3280 values; the rest are not loaded"},
+      {"a word", with_value(50, "twelve"),
+       "Error loading values.txt: value 51 of 3280, \"twelve\", is no number; it and the rest are not loaded"},
+      {"junk after the digits", with_value(50, "12x"),
+       "Error loading values.txt: value 51 of 3280, \"12x\", is no number (read as 12); the rest are not loaded"},
+      {"bytes no message shows", with_value(3279, "\x01\xFF" + std::string(30, 'z')),
+       "Error loading values.txt: value 3280 of 3280, \"??zzzzzzzzzzzzzzzzzzzzzz...\", is no number; it and the rest "
+       "are not loaded"},
+      {"every value", CommittedValues(), ""},
+      {"more than every value", CommittedValues() + "7\n8\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReaderRun run = RunWith({{"values.txt", c.text}}, "");
+    ASSERT_GE(run.startup.size(), 2u);
+    if (c.report.empty())
+      EXPECT_TRUE(LinesWithPrefix(run.startup, "Error loading").empty()) << Join(run.startup);
+    else
+      EXPECT_EQ(run.startup[1], c.report);
+  }
+}
+
+// An EPD line of any length is one line, scored whole or refused once with
+// its reason, and a last line without its line end is a line: the file
+// prints what the same positions on short lines print, and out.epd gets
+// every tenth line whole, the last one as it is in the file. A Ctrl-Z ends
+// the text, as DOS left it.
+TEST(SessionTextFiles, EpdLinesOfAnyLengthAndTheLastLineWithoutItsEnd) {
+  const std::string comment = " c0 \"" + std::string(300, 'x') + "\";";
+  const std::string illegal = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNZ w KQkq -";
+  std::vector<std::string> positions, long_lines;
+  for (int i = 0; i < 30; i++) {
+    positions.push_back(i == 13 ? illegal : i % 2 ? kKnightUp : kOpenKings);
+    long_lines.push_back(positions.back() + (i == 9 || i == 13 || i == 29 ? comment : ""));
+  }
+  const std::string file = Join(long_lines).substr(0, Join(long_lines).size() - 1);  // the last line unended
+  SessionOptions options;
+  options.files = {{"long.epd", file}, {"short.epd", Join(positions)}, {"dos.epd", Join(positions) + "\x1A"}};
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+
+  const std::vector<std::string> expected = engine.Run("epdevl short.epd");
+  ASSERT_EQ(expected.size(), 30u) << Join(expected);
+  EXPECT_EQ(LinesWithPrefix(expected, "Illegal position").size(), 1u) << Join(expected);
+  EXPECT_EQ(engine.Run("epdevl dos.epd"), expected);
+  EXPECT_EQ(engine.Run("epdevl long.epd"), expected);
+  EXPECT_EQ(engine.ReadFile("out.epd"), long_lines[9] + "\n" + long_lines[19] + "\n" + long_lines[29]);
+  // The board holds the last position.
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(positions[29])));
+}
+
+}  // namespace
