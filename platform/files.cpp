@@ -373,6 +373,20 @@ void LockSharedFile(FILE* file, bool lock) {
 #endif
 }
 
+void ReserveStandardDescriptors() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is this one (those below it are open by now).
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+#endif
+}
+
 int64_t FileLength(FILE* file) {
 #ifdef _WIN32
   if (_fseeki64(file, 0, SEEK_END) != 0) return -1;

@@ -3,7 +3,8 @@
 // other names, 64-bit offsets on the open streams, the discipline of files
 // that several engines in one folder update in place, and files written
 // whole or not at all (with the temporaries that killed engines left). No
-// open here ever waits (a FIFO, a device).
+// open here ever waits (a FIFO, a device). Keeps the standard descriptors'
+// numbers from the engine's files.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,12 @@ bool IsDirectory(const char* name);
 FILE* OpenSharedFile(const char* name, const char* mode);
 // An advisory lock on the whole file, taken (waiting for it) or released.
 void LockSharedFile(FILE* file, bool lock);
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (a
+// start with "<&-" or ">&-"), so that no file opened later takes its place
+// and receives what is printed, or is read as commands. Called first thing.
+// Where /dev/null cannot be opened the descriptor stays closed.
+void ReserveStandardDescriptors();
 
 // Length of the file behind the stream in bytes, or -1. Leaves the stream
 // position undefined: callers seek before their next read.

@@ -58,6 +58,10 @@ struct SessionOptions {
   // when a person starts it at a terminal: the terminal echoes what is sent,
   // and a Ctrl-C sent (SendRaw("\x03")) interrupts the engine.
   bool terminal = false;
+  // Standard descriptors (0, 1 or 2) closed in the engine's process before
+  // it starts, as "<&-", ">&-" or "2>&-" in a shell close them. The harness
+  // keeps its ends: what it sends is then lost, and output ends at once.
+  std::vector<int> closed_descriptors;
 };
 // True when the engine runs under an emulator, whose own address space
 // needs make a limit meaningless.
