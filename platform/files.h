@@ -51,14 +51,14 @@ FILE* OpenOutputFile(const char* path, bool append);
 // failure false, and nothing is left behind; the file made is the caller's.
 bool CreateWholeFile(const char* name, const std::string& bytes);
 // Removes the temporaries that CreateWholeFile left for the named file when
-// the engine making it was killed: those of engines that no longer run.
-// One of a running engine (making the file now) stays, and so does every
-// name that is not exactly such a temporary, and anything but a regular
-// file.
+// the engine making it was killed. The engine making a temporary holds a
+// lock on it until it is gone, and the lock ends with that engine: only a
+// temporary that can be locked now is removed, whatever its process number
+// says (engines in other PID namespaces or on other machines sharing the
+// folder have numbers that mean nothing here). One being made stays, and so
+// does every name that is not exactly such a temporary, anything but a
+// regular file (a link is not followed) and one that cannot be opened.
 void RemoveStaleTemporaries(const char* name);
-// True while a process of that number runs; one that this process may not
-// signal runs too.
-bool ProcessRuns(long pid);
 // True when the name is a directory; a name that resolves to nothing (""
 // or a bare drive "c:", "c:\") is the working directory.
 bool IsDirectory(const char* name);

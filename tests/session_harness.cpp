@@ -78,9 +78,10 @@ bool MakeSpecialFile(const std::string& directory, const SpecialFile& file) {
 
 namespace {
 
-// The emulator and its arguments, '|'-separated: "qemu-i386" or "qemu-i386|-L|/x".
-std::vector<std::string> CommandLine() {
-  std::vector<std::string> argv;
+// The launcher, then the emulator and its arguments, '|'-separated:
+// "qemu-i386" or "qemu-i386|-L|/x".
+std::vector<std::string> CommandLine(const std::vector<std::string>& launcher) {
+  std::vector<std::string> argv = launcher;
   std::string emulator = DRAVELNOR_EMULATOR;
   size_t start = 0;
   while (start <= emulator.size() && !emulator.empty()) {
@@ -181,7 +182,7 @@ EngineSession::EngineSession(SessionOptions options) {
   }
 
   // Everything the child needs is prepared before the fork.
-  const std::vector<std::string> args = CommandLine();
+  const std::vector<std::string> args = CommandLine(options.launcher);
   const std::vector<int> closed_descriptors = options.closed_descriptors;
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -62,6 +62,10 @@ struct SessionOptions {
   // it starts, as "<&-", ">&-" or "2>&-" in a shell close them. The harness
   // keeps its ends: what it sends is then lost, and output ends at once.
   std::vector<int> closed_descriptors;
+  // A program and its arguments that start the engine (in front of the
+  // emulator, if any), such as {"unshare", "--pid", "--fork"}. The session's
+  // process is that program's.
+  std::vector<std::string> launcher;
 };
 // True when the engine runs under an emulator, whose own address space
 // needs make a limit meaningless.

@@ -3,13 +3,22 @@
 // a UCI game, a stored score taken by the search, and damaged or unusable
 // files that the engine reports and plays on with. Every file is checked
 // byte by byte after the engine quit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -178,36 +187,105 @@ pid_t EndedProcess() {
   return child;
 }
 
+// A lock held on the named file by this process until the object goes, as
+// the engine making a temporary holds one.
+struct HeldLock {
+  int fd = -1;
+  explicit HeldLock(const std::string& path) {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(fd >= 0 && flock(fd, LOCK_EX) == 0) << path << ": " << std::strerror(errno);
+  }
+  ~HeldLock() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 // A start killed while it made the learning file leaves the temporary it
 // wrote the file under, "Learn.vo1.<process>-<attempt>.new". A later start
-// removes such a one whose engine no longer runs; one of an engine that
-// still runs (another engine of the folder, making the file now) stays, and
-// so does every other name, however like.
-TEST(SessionLearning, StartUpRemovesTheTemporaryOfAnEngineThatNoLongerRuns) {
+// removes such a one when nobody writes it: its lock is free, whatever its
+// number says (a dead engine's, or one that a live process has taken
+// since). One that a live engine holds locked stays, though its number is
+// none that this start sees run (an engine in another PID namespace or on
+// another machine); so does every other name, however like, and anything
+// but a regular file.
+TEST(SessionLearning, StartUpRemovesOnlyTheTemporariesThatNoEngineIsWriting) {
   const std::string dead = std::to_string(EndedProcess());
   const std::string alive = std::to_string(getpid());
+  const std::string folder = MakeTestFolder("temporaries");
+  ASSERT_FALSE(folder.empty());
+  const std::vector<std::string> removed = {"Learn.vo1." + dead + "-0.new", "Learn.vo1." + dead + "-7.new",
+                                            "Learn.vo1." + alive + "-0.new"};
+  const std::vector<std::string> locked = {"Learn.vo1." + dead + "-4.new", "Learn.vo1." + alive + "-5.new"};
+  const std::vector<std::string> kept = {
+      "Learn.vo1." + dead + ".new",   "Learn.vo1." + dead + "-0.new.old", "Learn.vo1.0" + dead + "-0.new",
+      "Learn.vo1." + dead + "-x.new", "Learn.vo1." + dead + "-0.newer",   "learn.vo1." + dead + "-0.new",
+      "Book.vop." + dead + "-0.new",  "Learn.vo1." + dead + "-100.new",   "Learn.vo1.x" + dead + "-0.new"};
+  for (const std::vector<std::string>* names : {&removed, &locked, &kept})
+    for (const std::string& name : *names) std::ofstream(folder + "/" + name, std::ios::binary) << EmptyFile();
+  // Not files this engine makes: a folder, and a link to a file.
+  const std::vector<std::string> others = {"Learn.vo1." + dead + "-1.new", "Learn.vo1." + dead + "-2.new"};
+  ASSERT_TRUE(MakeSpecialFile(folder, {SpecialFile::FOLDER, others[0], ""}));
+  ASSERT_TRUE(MakeSpecialFile(folder, {SpecialFile::SYMBOLIC_LINK, others[1], "Book.vop." + dead + "-0.new"}));
+  std::vector<std::unique_ptr<HeldLock>> locks;
+  for (const std::string& name : locked) locks.push_back(std::make_unique<HeldLock>(folder + "/" + name));
+
   SessionOptions options = WithIni("Learning = on\n");
-  const std::vector<std::string> removed = {"Learn.vo1." + dead + "-0.new", "Learn.vo1." + dead + "-7.new"};
-  const std::vector<std::string> kept = {"Learn.vo1." + alive + "-0.new",    "Learn.vo1." + dead + ".new",
-                                         "Learn.vo1." + dead + "-0.new.old", "Learn.vo1.0" + dead + "-0.new",
-                                         "Learn.vo1." + dead + "-x.new",     "Learn.vo1." + dead + "-0.newer",
-                                         "learn.vo1." + dead + "-0.new",     "Book.vop." + dead + "-0.new",
-                                         "Learn.vo1." + dead + "-100.new",   "Learn.vo1.x" + dead + "-0.new"};
-  for (const std::string& name : removed) options.files.push_back({name, EmptyFile()});
-  for (const std::string& name : kept) options.files.push_back({name, EmptyFile()});
-  // Not a file this engine makes.
-  const std::string folder = "Learn.vo1." + dead + "-1.new";
-  options.special_files.push_back({SpecialFile::FOLDER, folder, ""});
+  options.directory = folder;
   EngineSession engine(options);
   ASSERT_TRUE(Ready(engine));
   EXPECT_EQ(Quit(engine, "Learn.vo1"), EmptyFile());
   EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "\"Learn.vo1\"").empty()) << engine.TranscriptText();
 
   std::vector<std::string> expected = kept;
+  for (const std::vector<std::string>* names : {&locked, &others})
+    expected.insert(expected.end(), names->begin(), names->end());
   for (const char* name : {"Dravelnor.ini", "Learn.vo1", "values.txt"}) expected.push_back(name);
-  expected.push_back(folder);
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Join(FolderEntries(engine.directory())), Join(expected));
+  EXPECT_EQ(Join(FolderEntries(folder)), Join(expected));
+  locks.clear();
+  std::filesystem::remove_all(folder);
+}
+
+// True when the shell command runs and succeeds here.
+bool Runs(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The user's case itself: two engines share a folder, each in its own PID
+// namespace (as in containers), so that neither sees the other's process
+// run. The first is held in the middle of making the learning file (its
+// fsync delayed by strace); the second starts meanwhile in a namespace of
+// its own. The first engine's temporary stays, and both learn into one
+// whole file.
+TEST(SessionLearning, AStartInAnotherPidNamespaceLeavesALiveEnginesTemporary) {
+  if (RunsUnderEmulator()) GTEST_SKIP() << "strace would trace the emulator";
+  if (!Runs("strace -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=1ms true") ||
+      !Runs("unshare --pid --fork --kill-child true"))
+    GTEST_SKIP() << "needs strace and new PID namespaces (the superuser)";
+  SessionOptions held = WithIni("Learning = on\n");
+  held.launcher = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=6s"};
+  EngineSession first(held);
+  ASSERT_TRUE(first.started()) << first.error();
+  std::string temporary;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : FolderEntries(first.directory()))
+      if (StartsWith(name, "Learn.vo1.") && name.size() > 4 && name.substr(name.size() - 4) == ".new") temporary = name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(temporary.empty()) << "the first engine made no temporary";
+
+  SessionOptions own_namespace;
+  own_namespace.directory = first.directory();
+  own_namespace.launcher = {"unshare", "--pid", "--fork", "--kill-child"};
+  EngineSession second(own_namespace);
+  ASSERT_TRUE(Ready(second));
+  EXPECT_TRUE(std::filesystem::exists(first.directory() + "/" + temporary)) << "the live engine's " << temporary;
+  ASSERT_TRUE(Ready(first));
+  for (EngineSession* engine : {&first, &second}) {
+    EXPECT_EQ(Quit(*engine, "Learn.vo1"), EmptyFile());
+    EXPECT_TRUE(LinesWithPrefix(engine->transcript(), "\"Learn.vo1\"").empty()) << engine->TranscriptText();
+    EXPECT_TRUE(LinesWithPrefix(engine->transcript(), "Error creating").empty()) << engine->TranscriptText();
+  }
+  EXPECT_EQ(Join(FolderEntries(first.directory())), Join({"Dravelnor.ini", "Learn.vo1", "values.txt"}));
 }
 
 // White is lost here but a shallow search does not see it: black's queen
@@ -281,7 +359,8 @@ TEST(SessionLearning, ARecordTheDiskCutsShortIsReportedAndNotLogged) {
   EXPECT_EQ(file.substr(0, kHeader), empty) << "no bucket head may lead to the torn record";
   EXPECT_LT(file.size(), size_t(kHeader) + 24);
   // UCI mode: the message goes out as an "info string" line.
-  EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"Learn.vo1\"!").size(), 1u) << white.TranscriptText();
+  EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"Learn.vo1\"!").size(), 1u)
+      << white.TranscriptText();
   bool logged = false;
   EXPECT_EQ(white.ReadFile("learn.log", &logged), "");
   EXPECT_FALSE(logged) << "learn.log was made";
