@@ -122,6 +122,80 @@ int OpenWithoutWaiting(const char* path, int flags) {
   return WaitingAgain(OpenAtWithoutWaiting(AT_FDCWD, path, flags));
 }
 
+// Links followed in one name before it counts as a loop, as the kernel
+// counts them.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+#ifdef O_PATH
+// An entry held without the right to read it: a folder that may only be
+// searched, a link itself.
+constexpr int ENTRY_ONLY = O_PATH;
+#else
+constexpr int ENTRY_ONLY = O_RDONLY;
+#endif
+
+// The kernel's rule for links in sticky folders: a link of this engine's
+// own user, or of the owner of the folder that holds it (who could have
+// put any file there anyway).
+bool MayFollowLink(const struct stat& link, const struct stat& folder) {
+  return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The owner and text of the link name in folder, both read from one entry
+// where the system can hold the link itself (O_PATH): a link swapped in
+// between cannot lend its text to another's owner. False when the name is
+// no link.
+bool ReadLinkEntry(int folder, const char* name, struct stat* status, std::string* text) {
+  char buffer[4096];
+  ssize_t length = -1;
+#ifdef O_PATH
+  const int link = openat(folder, name, ENTRY_ONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (link < 0) return false;
+  if (fstat(link, status) == 0 && S_ISLNK(status->st_mode)) length = readlinkat(link, "", buffer, sizeof buffer);
+  close(link);
+#else
+  if (fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status->st_mode))
+    length = readlinkat(folder, name, buffer, sizeof buffer);
+#endif
+  if (length <= 0 || size_t(length) >= sizeof buffer) return false;
+  text->assign(buffer, size_t(length));
+  return true;
+}
+
+// OpenAtWithoutWaiting, following a symbolic link in the name's last part
+// only as MayFollowLink allows (and the link's own last part the same way,
+// link after link); the folders on the way are followed as the system does.
+int OpenFollowingTrustedLinks(int folder, const std::string& name, int flags, int links_left) {
+  const int fd = OpenAtWithoutWaiting(folder, name.c_str(), flags | O_NOFOLLOW);
+  // ELOOP: the last part is a link (or the folders on the way loop).
+  if (fd >= 0 || errno != ELOOP) return fd;
+  const size_t slash = name.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  const int parent_fd = openat(folder, parent.c_str(), ENTRY_ONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) return -1;
+  int result = -1, error = ELOOP;
+  struct stat link_status, parent_status;
+  std::string target;
+  if (links_left > 0 && ReadLinkEntry(parent_fd, last.c_str(), &link_status, &target) &&
+      fstat(parent_fd, &parent_status) == 0) {
+    if (MayFollowLink(link_status, parent_status)) {
+      // A relative target is read from the link's own folder.
+      result = OpenFollowingTrustedLinks(parent_fd, target, flags, links_left - 1);
+      error = errno;
+    } else {
+      error = EACCES;
+    }
+  }
+  close(parent_fd);
+  errno = error;
+  return result;
+}
+
+int OpenWithoutForeignLinks(const char* path, int flags) {
+  return WaitingAgain(OpenFollowingTrustedLinks(AT_FDCWD, path, flags, MAX_LINKS_FOLLOWED));
+}
+
 FILE* StreamOf(int fd, const char* mode) {
   if (fd < 0) return nullptr;
   FILE* file = fdopen(fd, mode);
@@ -293,7 +367,8 @@ FILE* OpenOutputFile(const char* path, bool append) {
 #ifdef _WIN32
   return std::fopen(path, append ? "a" : "w");
 #else
-  return StreamOf(OpenWithoutWaiting(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)), append ? "a" : "w");
+  return StreamOf(OpenWithoutForeignLinks(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)),
+                  append ? "a" : "w");
 #endif
 }
 
@@ -396,7 +471,7 @@ FILE* OpenSharedFile(const char* name, const char* mode) {
 #ifdef _WIN32
   FILE* file = std::fopen(path.c_str(), mode);
 #else
-  FILE* file = StreamOf(OpenWithoutWaiting(path.c_str(), std::strchr(mode, '+') ? O_RDWR : O_RDONLY), mode);
+  FILE* file = StreamOf(OpenWithoutForeignLinks(path.c_str(), std::strchr(mode, '+') ? O_RDWR : O_RDONLY), mode);
 #endif
   // A lookup reads only a few bytes anyway.
   if (file) std::setvbuf(file, nullptr, _IONBF, 0);

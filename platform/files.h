@@ -3,7 +3,8 @@
 // other names, 64-bit offsets on the open streams, the discipline of files
 // that several engines in one folder update in place, and files written
 // whole or not at all (with the temporaries that killed engines left). No
-// open here ever waits (a FIFO, a device). Keeps the standard descriptors'
+// open here ever waits (a FIFO, a device), and no file is written through
+// a symbolic link that another user planted. Keeps the standard descriptors'
 // numbers from the engine's files.
 #pragma once
 
@@ -42,7 +43,14 @@ bool IsRegularStream(FILE* file);
 bool IsSameFile(FILE* file, const char* path);
 
 // A path (taken as it is) opened for writing: truncated, or appended to.
-// Any kind of file, but a FIFO without a reader is refused at once.
+// Any kind of file, but a FIFO without a reader is refused at once. A
+// symbolic link in the name's last part is followed only when it belongs to
+// this engine's user or to the owner of the folder that holds it, the rule
+// the kernel keeps in sticky folders such as /tmp, in every folder: another
+// user who may write into a shared folder cannot turn the engine's writes
+// onto a file of the engine's user. Such a link is refused (nullptr, errno
+// EACCES as the kernel gives), also one that leads to nothing (the open
+// would make its target).
 FILE* OpenOutputFile(const char* path, bool append);
 // Makes the named file with these bytes, whole or not at all: they are
 // written under a name of this engine's own beside it, which takes the
@@ -68,6 +76,7 @@ bool IsDirectory(const char* name);
 // engine wrote; an update holds the lock from its reads to its flushed
 // writes, so that no write rests on what the other engine has changed since.
 // Mode "rb" or "rb+"; any kind of file, the caller checks (IsRegularStream).
+// A symbolic link is followed as OpenOutputFile follows it, in both modes.
 FILE* OpenSharedFile(const char* name, const char* mode);
 // An advisory lock on the whole file, taken (waiting for it) or released.
 void LockSharedFile(FILE* file, bool lock);

@@ -65,7 +65,8 @@ bool MakeSpecialFile(const std::string& directory, const SpecialFile& file) {
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   switch (file.kind) {
     case SpecialFile::SYMBOLIC_LINK:
-      return symlink(file.target.c_str(), path.c_str()) == 0;
+      return symlink(file.target.c_str(), path.c_str()) == 0 &&
+             (file.owner < 0 || lchown(path.c_str(), uid_t(file.owner), gid_t(-1)) == 0);
     case SpecialFile::HARD_LINK:
       return link(file.target.c_str(), path.c_str()) == 0;
     case SpecialFile::FIFO:

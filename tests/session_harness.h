@@ -28,6 +28,9 @@ struct SpecialFile {
   Kind kind;
   std::string name;
   std::string target;  // the links only
+  // A symbolic link's owner, a user number (the superuser may give a link
+  // to anyone); -1 leaves it the harness's.
+  long owner = -1;
 };
 // Makes it under directory (folders on the way are made); false on failure.
 bool MakeSpecialFile(const std::string& directory, const SpecialFile& file);

@@ -141,6 +141,12 @@ TEST(SessionLearning, StartUpMakesTheFileWhenLearningOrItsDataIsOnAndLeavesAnOld
   EXPECT_EQ(Quit(engine, "Learn.vo1"), old);
 }
 
+// The bytes of a file ("" when missing).
+std::string ReadPath(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The folder's entries, sorted, without the harness's standard error files.
 std::vector<std::string> FolderEntries(const std::string& directory) {
   std::vector<std::string> names;
@@ -319,6 +325,24 @@ void PlayLostGame(EngineSession& white, EngineSession& black, std::vector<Search
   ASSERT_TRUE((*own)[2].score.rfind("mate -", 0) == 0 || Cp((*own)[2]) < -400) << (*own)[2].score;
 }
 
+// What the lost game stores: the file with its one record, and its log line.
+struct Learnt {
+  std::string file;
+  std::string log;
+};
+Learnt LearntFromLostGame(const std::vector<SearchResult>& own) {
+  const int first = Cp(own[0]), second = Cp(own[1]);
+  const int depth = (own[1].depth - 1) * 4 + 2;
+  Learnt learnt;
+  learnt.log = "0\tAdd: Depth = " + std::to_string(depth) + "\tOldEvaluation = " + std::to_string(first) +
+               "\tEvaluaton = " + std::to_string(second) + "\tFEN = rq4k1/5ppp/8/8/6n1/8/PP4PP/QR3RK1 w - - " +
+               own[0].move + "\n";
+  learnt.file = EmptyFile();
+  const Position start = KeysOf(kLostFen);
+  AppendRecord(learnt.file, depth, second, MoveWord(kLostFen, own[0].move), start.key0, start.key1);
+  return learnt;
+}
+
 TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
   EngineSession white(WithIni("Learning = on\nLogLearningIntoFile = on\n"));
   EngineSession black;
@@ -326,18 +350,75 @@ TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
   StartUci(black);
   std::vector<SearchResult> own;
   ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own));
-  const int first = Cp(own[0]), second = Cp(own[1]);
-
-  const int depth = (own[1].depth - 1) * 4 + 2;
-  const std::string log = "0\tAdd: Depth = " + std::to_string(depth) + "\tOldEvaluation = " + std::to_string(first) +
-                          "\tEvaluaton = " + std::to_string(second) +
-                          "\tFEN = rq4k1/5ppp/8/8/6n1/8/PP4PP/QR3RK1 w - - " + own[0].move + "\n";
-  std::string expected = EmptyFile();
-  const Position start = KeysOf(kLostFen);
-  AppendRecord(expected, depth, second, MoveWord(kLostFen, own[0].move), start.key0, start.key1);
-  EXPECT_EQ(Quit(white, "Learn.vo1"), expected);
-  EXPECT_EQ(white.ReadFile("learn.log"), log);
+  const Learnt learnt = LearntFromLostGame(own);
+  EXPECT_EQ(Quit(white, "Learn.vo1"), learnt.file);
+  EXPECT_EQ(white.ReadFile("learn.log"), learnt.log);
   EXPECT_EQ(Quit(black, "Learn.vo1"), "(missing)");
+}
+
+// In a folder that other users may write into, one of them plants the
+// learning file or learn.log as a symbolic link to a file of the engine's
+// user elsewhere. A link of another user than the engine's own (the tests
+// run as the superuser) or the folder's owner is not followed: the file
+// behind it stays as it was, the refusal is reported as that file's
+// failure, and the engine plays on. The other links are followed.
+TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  constexpr long kNoLink = -2, kRoot = 0, kNobody = 65534, kOtherUser = 12345;
+  struct Case {
+    const char* what;
+    long folder_owner;
+    long file_link;  // the owner of the link in the learning file's place
+    long log_link;   // the same for learn.log
+  } cases[] = {
+      {"learn.log another user's link", kRoot, kNoLink, kNobody},
+      {"Learn.vo1 another user's link", kNobody, kOtherUser, kNoLink},
+      {"the engine user's links", kNobody, kRoot, kRoot},
+      {"the folder owner's links", kNobody, kNobody, kNobody},
+  };
+  const std::string old_log = "an older line\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string own = MakeTestFolder("own");
+    const std::string shared = MakeTestFolder("shared");
+    ASSERT_FALSE(own.empty() || shared.empty());
+    ASSERT_EQ(chown(shared.c_str(), uid_t(c.folder_owner), gid_t(-1)), 0);
+    std::ofstream(own + "/Learn.vo1", std::ios::binary) << EmptyFile();
+    std::ofstream(own + "/learn.log", std::ios::binary) << old_log;
+    SessionOptions options = WithIni("Learning = on\nLogLearningIntoFile = on\n");
+    options.directory = shared;
+    auto followed = [&](long owner) { return owner == kRoot || owner == c.folder_owner; };
+    for (const auto& [name, owner] :
+         {std::pair<const char*, long>{"Learn.vo1", c.file_link}, {"learn.log", c.log_link}})
+      if (owner != kNoLink)
+        options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, name, own + "/" + name, owner});
+
+    EngineSession white(options);
+    EngineSession black;
+    StartUci(white);
+    StartUci(black);
+    std::vector<SearchResult> own_moves;
+    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own_moves));
+    const Learnt learnt = LearntFromLostGame(own_moves);
+    EXPECT_TRUE(white.Send("quit"));
+    EXPECT_TRUE(white.WaitExit().exited);
+
+    const bool file_used = c.file_link == kNoLink || followed(c.file_link);
+    const bool log_used = file_used && (c.log_link == kNoLink || followed(c.log_link));
+    // The files the links lead to, or the engine's own in their place.
+    const std::string file = ReadPath((c.file_link == kNoLink ? shared : own) + "/Learn.vo1");
+    const std::string log = ReadPath((c.log_link == kNoLink ? shared : own) + "/learn.log");
+    EXPECT_TRUE(file == (file_used ? learnt.file : EmptyFile())) << "the learning file differs";
+    const std::string log_before = c.log_link == kNoLink ? "" : old_log;
+    EXPECT_EQ(log, log_before + (log_used ? learnt.log : ""));
+    EXPECT_EQ(LinesWithPrefix(white.transcript(), "Error opening \"Learn.vo1\"!").size(), file_used ? 0u : 1u)
+        << white.TranscriptText();
+    EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"learn.log\"!").size(),
+              file_used && !log_used ? 1u : 0u)
+        << white.TranscriptText();
+    std::filesystem::remove_all(own);
+    std::filesystem::remove_all(shared);
+  }
 }
 
 // The same game on a disk that fills up in the middle of the record (here
