@@ -205,8 +205,7 @@ EngineSession::EngineSession(SessionOptions options) {
   if (pid == 0) {
     // The terminal becomes the controlling one of a new session.
     if (terminal && (setsid() < 0 || ioctl(in_pipe[0], TIOCSCTTY, 0) != 0)) _exit(124);
-    // Only on descriptor 2: the engine's own descriptors are its files.
-    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (chdir(directory_.c_str()) != 0 || dup2(in_pipe[0], 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
         (err >= 0 && dup2(err, 2) < 0))
       _exit(126);

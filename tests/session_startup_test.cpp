@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -492,7 +491,11 @@ TEST(SessionStartup, ClosedStandardDescriptorsAreTakenByNoFile) {
   ASSERT_FALSE(reference.transcript().empty());
 
   for (const std::vector<int>& closed : std::vector<std::vector<int>>{{0}, {1}, {2}, {1, 2}, {0, 1, 2}}) {
-    const auto is_closed = [&](int fd) { return std::find(closed.begin(), closed.end(), fd) != closed.end(); };
+    const auto is_closed = [&](int fd) {
+      for (const int one : closed)
+        if (one == fd) return true;
+      return false;
+    };
     std::string what = "closed:";
     for (const int fd : closed) what += " " + std::to_string(fd);
     SCOPED_TRACE(what);
