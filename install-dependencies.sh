@@ -34,8 +34,9 @@ case "$mode" in
   # python3 runs the session fuzzer and its reproducers; clang and
   # libfuzzer-14-dev build the fuzz targets with libFuzzer. The real xboard
   # GUI on a virtual display (xvfb, xauth for xvfb-run) and polyglot play
-  # the engine as a user's front end would.
-  tests) packages+=(libgtest-dev googletest stockfish gaviotatb libgaviotatb-dev nodejs npm pgn-extract python3 clang libfuzzer-14-dev xboard xvfb xauth polyglot) ;;
+  # the engine as a user's front end would. strace holds an engine in the
+  # middle of making its learning file while another starts.
+  tests) packages+=(libgtest-dev googletest stockfish gaviotatb libgaviotatb-dev nodejs npm pgn-extract python3 clang libfuzzer-14-dev xboard xvfb xauth polyglot strace) ;;
 esac
 # Further packages from the caller (CI adds qemu-user where 32-bit programs
 # cannot run natively).

@@ -19,6 +19,7 @@
 #include "interface/input.h"
 #include "interface/options.h"
 #include "interface/uci.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "platform/stdin.h"
 #include "search/driver.h"
@@ -164,6 +165,9 @@ void PrintSettingsEcho() {
 }
 
 void StartEngine() {
+  // Before any file is opened: a closed standard descriptor would otherwise
+  // be the first file's, and the protocol text would be written into it.
+  ReserveStandardDescriptors();
   // A front end that goes away must not kill the engine in the middle of a
   // write; the end of its input, or the loss of its output, ends the engine
   // instead. Front ends talk through pipes, and xboard may send interrupts

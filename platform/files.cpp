@@ -21,7 +21,6 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -98,13 +97,18 @@ std::string ResolveFileName(const char* name) {
 namespace {
 
 #ifndef _WIN32
-// open() without waiting (a FIFO without the other end, a device), the
-// waiting mode back on for the reads and writes that follow.
-int OpenWithoutWaiting(const char* path, int flags) {
+// openat() without waiting (a FIFO without the other end, a device); the
+// caller turns the waiting mode back on (WaitingAgain).
+int OpenAtWithoutWaiting(int folder, const char* name, int flags) {
   int fd;
   do {
-    fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    fd = openat(folder, name, flags | O_NONBLOCK | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The waiting mode back on for the reads and writes that follow.
+int WaitingAgain(int fd) {
   if (fd < 0) return -1;
   const int status = fcntl(fd, F_GETFL);
   if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
@@ -112,6 +116,84 @@ int OpenWithoutWaiting(const char* path, int flags) {
     return -1;
   }
   return fd;
+}
+
+int OpenWithoutWaiting(const char* path, int flags) {
+  return WaitingAgain(OpenAtWithoutWaiting(AT_FDCWD, path, flags));
+}
+
+// Links followed in one name before it counts as a loop, as the kernel
+// counts them.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+#ifdef O_PATH
+// An entry held without the right to read it: a folder that may only be
+// searched, a link itself.
+constexpr int ENTRY_ONLY = O_PATH;
+#else
+constexpr int ENTRY_ONLY = O_RDONLY;
+#endif
+
+// The kernel's rule for links in sticky folders: a link of this engine's
+// own user, or of the owner of the folder that holds it (who could have
+// put any file there anyway).
+bool MayFollowLink(const struct stat& link, const struct stat& folder) {
+  return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The owner and text of the link name in folder, both read from one entry
+// where the system can hold the link itself (O_PATH): a link swapped in
+// between cannot lend its text to another's owner. False when the name is
+// no link.
+bool ReadLinkEntry(int folder, const char* name, struct stat* status, std::string* text) {
+  char buffer[4096];
+  ssize_t length = -1;
+#ifdef O_PATH
+  const int link = openat(folder, name, ENTRY_ONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (link < 0) return false;
+  if (fstat(link, status) == 0 && S_ISLNK(status->st_mode)) length = readlinkat(link, "", buffer, sizeof buffer);
+  close(link);
+#else
+  if (fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status->st_mode))
+    length = readlinkat(folder, name, buffer, sizeof buffer);
+#endif
+  if (length <= 0 || size_t(length) >= sizeof buffer) return false;
+  text->assign(buffer, size_t(length));
+  return true;
+}
+
+// OpenAtWithoutWaiting, following a symbolic link in the name's last part
+// only as MayFollowLink allows (and the link's own last part the same way,
+// link after link); the folders on the way are followed as the system does.
+int OpenFollowingTrustedLinks(int folder, const std::string& name, int flags, int links_left) {
+  const int fd = OpenAtWithoutWaiting(folder, name.c_str(), flags | O_NOFOLLOW);
+  // ELOOP: the last part is a link (or the folders on the way loop).
+  if (fd >= 0 || errno != ELOOP) return fd;
+  const size_t slash = name.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  const int parent_fd = openat(folder, parent.c_str(), ENTRY_ONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) return -1;
+  int result = -1, error = ELOOP;
+  struct stat link_status, parent_status;
+  std::string target;
+  if (links_left > 0 && ReadLinkEntry(parent_fd, last.c_str(), &link_status, &target) &&
+      fstat(parent_fd, &parent_status) == 0) {
+    if (MayFollowLink(link_status, parent_status)) {
+      // A relative target is read from the link's own folder.
+      result = OpenFollowingTrustedLinks(parent_fd, target, flags, links_left - 1);
+      error = errno;
+    } else {
+      error = EACCES;
+    }
+  }
+  close(parent_fd);
+  errno = error;
+  return result;
+}
+
+int OpenWithoutForeignLinks(const char* path, int flags) {
+  return WaitingAgain(OpenFollowingTrustedLinks(AT_FDCWD, path, flags, MAX_LINKS_FOLLOWED));
 }
 
 FILE* StreamOf(int fd, const char* mode) {
@@ -124,10 +206,67 @@ FILE* StreamOf(int fd, const char* mode) {
 // Names CreateWholeFile tries for one file before it gives up.
 constexpr long TEMPORARY_ATTEMPTS = 100;
 
-// The temporary of a file made whole: a name no other engine of the folder
-// picks (the process number), then the attempt, as "Learn.vo1.4711-0.new".
+// The temporary of a file made whole: the process number, which sets the
+// engines of one machine apart, then the attempt, as
+// "Learn.vo1.4711-0.new".
 std::string TemporaryName(const std::string& path, long pid, long attempt) {
   return path + "." + std::to_string(pid) + "-" + std::to_string(attempt) + ".new";
+}
+
+// True when the name is still the entry of the open file (same device and
+// file number).
+bool NamesOpenFile(const std::string& name, int fd) {
+  struct stat named, open_status;
+  return lstat(name.c_str(), &named) == 0 && fstat(fd, &open_status) == 0 && named.st_dev == open_status.st_dev &&
+         named.st_ino == open_status.st_ino;
+}
+
+enum WholeFileResult { WHOLE_FILE_MADE, WHOLE_FILE_FAILED, TEMPORARY_REMOVED };
+
+// Writes the bytes into the temporary just made (fd) and gives them the
+// file's name. The lock on the temporary is held from before its first byte
+// until its name is gone: a start's clean-up removes only a temporary it can
+// lock. One that came between the creation and the lock may have removed
+// the name (the lock is then granted once it is done): the temporary is
+// gone, and the caller tries the next name.
+WholeFileResult WriteWholeFile(int fd, const std::string& temporary, const std::string& path,
+                               const std::string& bytes) {
+  // A file system without locks refuses it to every engine: then no
+  // clean-up removes the temporary either.
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) continue;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || status.st_nlink == 0) return TEMPORARY_REMOVED;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += size_t(n);
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      ok = false;
+  }
+  // Some file systems tell of a full disk only when the data reaches it;
+  // after that the close (which ends the lock, so it comes last) has
+  // nothing left to tell.
+  ok = fsync(fd) == 0 && ok;
+  if (!ok) {
+    unlink(temporary.c_str());
+    return WHOLE_FILE_FAILED;
+  }
+  // The name must still be this temporary's: a clean-up that raced another
+  // may have removed it and a namesake made since.
+  if (!NamesOpenFile(temporary, fd)) return TEMPORARY_REMOVED;
+  if (link(temporary.c_str(), path.c_str()) != 0) {
+    // EEXIST: another engine made the file first, and that one is used. A
+    // file system without hard links gets a rename, onto a free name only
+    // (a file made in the instant between would be replaced).
+    if (errno == ENOENT) return TEMPORARY_REMOVED;
+    if (errno != EEXIST) ok = Exists(path) || std::rename(temporary.c_str(), path.c_str()) == 0;
+  }
+  // No clean-up removes a locked temporary: the name is still this one's.
+  unlink(temporary.c_str());
+  return ok ? WHOLE_FILE_MADE : WHOLE_FILE_FAILED;
 }
 #endif
 
@@ -228,7 +367,8 @@ FILE* OpenOutputFile(const char* path, bool append) {
 #ifdef _WIN32
   return std::fopen(path, append ? "a" : "w");
 #else
-  return StreamOf(OpenWithoutWaiting(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)), append ? "a" : "w");
+  return StreamOf(OpenWithoutForeignLinks(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)),
+                  append ? "a" : "w");
 #endif
 }
 
@@ -249,39 +389,22 @@ bool CreateWholeFile(const char* name, const std::string& bytes) {
   std::remove(temporary.c_str());
   return ok;
 #else
-  // A name no other engine of the folder picks (the process number), made
-  // by this call alone (O_EXCL): only that name is ever removed.
-  std::string temporary;
-  int fd = -1;
-  for (long attempt = 0; attempt < TEMPORARY_ATTEMPTS && fd < 0; attempt++) {
-    temporary = TemporaryName(path, long(getpid()), attempt);
+  // A name made by this call alone (O_EXCL): only that name is ever
+  // removed. An engine of another PID namespace may have the same number,
+  // and takes the next attempt.
+  for (long attempt = 0; attempt < TEMPORARY_ATTEMPTS; attempt++) {
+    const std::string temporary = TemporaryName(path, long(getpid()), attempt);
+    int fd;
     do {
       fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    const WholeFileResult result = WriteWholeFile(fd, temporary, path, bytes);
+    close(fd);
+    if (result != TEMPORARY_REMOVED) return result == WHOLE_FILE_MADE;
   }
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0)
-      done += size_t(n);
-    else if (n < 0 && errno == EINTR)
-      continue;
-    else
-      ok = false;
-  }
-  // Some file systems tell of a full disk only when the data reaches it.
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok && link(temporary.c_str(), path.c_str()) != 0) {
-    // EEXIST: another engine made the file first, and that one is used. A
-    // file system without hard links gets a rename, onto a free name only
-    // (a file made in the instant between would be replaced).
-    if (errno != EEXIST) ok = Exists(path) || std::rename(temporary.c_str(), path.c_str()) == 0;
-  }
-  unlink(temporary.c_str());
-  return ok;
+  return false;
 #endif
 }
 
@@ -297,7 +420,7 @@ void RemoveStaleTemporaries(const char* name) {
   const std::string file = path.substr(folder.size());
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return;
-  std::vector<std::string> stale;
+  std::vector<std::string> temporaries;
   while (const dirent* e = readdir(d)) {
     const char* entry = e->d_name;
     if (std::strncmp(entry, file.c_str(), file.size()) != 0 || entry[file.size()] != '.') continue;
@@ -311,29 +434,20 @@ void RemoveStaleTemporaries(const char* name) {
     if (pid <= 0 || pid > long(std::numeric_limits<pid_t>::max()) || attempt < 0 || attempt >= TEMPORARY_ATTEMPTS ||
         TemporaryName(file, pid, attempt) != entry)
       continue;
-    if (!ProcessRuns(pid)) stale.push_back(folder + entry);
+    temporaries.push_back(folder + entry);
   }
   closedir(d);
-  // Only a regular file: this engine makes nothing else under such a name.
-  for (const std::string& temporary : stale) {
+  // Only a regular file (this engine makes nothing else under such a name),
+  // that nobody writes (its lock is free), still under its name once locked.
+  for (const std::string& temporary : temporaries) {
+    const int fd = OpenAtWithoutWaiting(AT_FDCWD, temporary.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) continue;
     struct stat status;
-    if (lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(temporary.c_str());
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        NamesOpenFile(temporary, fd))
+      unlink(temporary.c_str());
+    close(fd);
   }
-#endif
-}
-
-bool ProcessRuns(long pid) {
-#ifdef _WIN32
-  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
-  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-  DWORD code = 0;
-  const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-  CloseHandle(process);
-  return runs;
-#else
-  // Signal 0 only asks: none such (ESRCH) has ended, any other answer
-  // (EPERM: another user's) is taken as running.
-  return kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 #endif
 }
 
@@ -357,7 +471,7 @@ FILE* OpenSharedFile(const char* name, const char* mode) {
 #ifdef _WIN32
   FILE* file = std::fopen(path.c_str(), mode);
 #else
-  FILE* file = StreamOf(OpenWithoutWaiting(path.c_str(), std::strchr(mode, '+') ? O_RDWR : O_RDONLY), mode);
+  FILE* file = StreamOf(OpenWithoutForeignLinks(path.c_str(), std::strchr(mode, '+') ? O_RDWR : O_RDONLY), mode);
 #endif
   // A lookup reads only a few bytes anyway.
   if (file) std::setvbuf(file, nullptr, _IONBF, 0);
@@ -370,6 +484,20 @@ void LockSharedFile(FILE* file, bool lock) {
 #else
   (void)file;
   (void)lock;
+#endif
+}
+
+void ReserveStandardDescriptors() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is this one (those below it are open by now).
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
 #endif
 }
 

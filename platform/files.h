@@ -3,7 +3,9 @@
 // other names, 64-bit offsets on the open streams, the discipline of files
 // that several engines in one folder update in place, and files written
 // whole or not at all (with the temporaries that killed engines left). No
-// open here ever waits (a FIFO, a device).
+// open here ever waits (a FIFO, a device), and no file is written through
+// a symbolic link that another user planted. Keeps the standard descriptors'
+// numbers from the engine's files.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,14 @@ bool IsRegularStream(FILE* file);
 bool IsSameFile(FILE* file, const char* path);
 
 // A path (taken as it is) opened for writing: truncated, or appended to.
-// Any kind of file, but a FIFO without a reader is refused at once.
+// Any kind of file, but a FIFO without a reader is refused at once. A
+// symbolic link in the name's last part is followed only when it belongs to
+// this engine's user or to the owner of the folder that holds it, the rule
+// the kernel keeps in sticky folders such as /tmp, in every folder: another
+// user who may write into a shared folder cannot turn the engine's writes
+// onto a file of the engine's user. Such a link is refused (nullptr, errno
+// EACCES as the kernel gives), also one that leads to nothing (the open
+// would make its target).
 FILE* OpenOutputFile(const char* path, bool append);
 // Makes the named file with these bytes, whole or not at all: they are
 // written under a name of this engine's own beside it, which takes the
@@ -50,14 +59,14 @@ FILE* OpenOutputFile(const char* path, bool append);
 // failure false, and nothing is left behind; the file made is the caller's.
 bool CreateWholeFile(const char* name, const std::string& bytes);
 // Removes the temporaries that CreateWholeFile left for the named file when
-// the engine making it was killed: those of engines that no longer run.
-// One of a running engine (making the file now) stays, and so does every
-// name that is not exactly such a temporary, and anything but a regular
-// file.
+// the engine making it was killed. The engine making a temporary holds a
+// lock on it until it is gone, and the lock ends with that engine: only a
+// temporary that can be locked now is removed, whatever its process number
+// says (engines in other PID namespaces or on other machines sharing the
+// folder have numbers that mean nothing here). One being made stays, and so
+// does every name that is not exactly such a temporary, anything but a
+// regular file (a link is not followed) and one that cannot be opened.
 void RemoveStaleTemporaries(const char* name);
-// True while a process of that number runs; one that this process may not
-// signal runs too.
-bool ProcessRuns(long pid);
 // True when the name is a directory; a name that resolves to nothing (""
 // or a bare drive "c:", "c:\") is the working directory.
 bool IsDirectory(const char* name);
@@ -67,9 +76,16 @@ bool IsDirectory(const char* name);
 // engine wrote; an update holds the lock from its reads to its flushed
 // writes, so that no write rests on what the other engine has changed since.
 // Mode "rb" or "rb+"; any kind of file, the caller checks (IsRegularStream).
+// A symbolic link is followed as OpenOutputFile follows it, in both modes.
 FILE* OpenSharedFile(const char* name, const char* mode);
 // An advisory lock on the whole file, taken (waiting for it) or released.
 void LockSharedFile(FILE* file, bool lock);
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (a
+// start with "<&-" or ">&-"), so that no file opened later takes its place
+// and receives what is printed, or is read as commands. Called first thing.
+// Where /dev/null cannot be opened the descriptor stays closed.
+void ReserveStandardDescriptors();
 
 // Length of the file behind the stream in bytes, or -1. Leaves the stream
 // position undefined: callers seek before their next read.

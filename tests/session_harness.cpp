@@ -67,7 +67,8 @@ bool MakeSpecialFile(const std::string& directory, const SpecialFile& file) {
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   switch (file.kind) {
     case SpecialFile::SYMBOLIC_LINK:
-      return symlink(file.target.c_str(), path.c_str()) == 0;
+      return symlink(file.target.c_str(), path.c_str()) == 0 &&
+             (file.owner < 0 || lchown(path.c_str(), uid_t(file.owner), gid_t(-1)) == 0);
     case SpecialFile::HARD_LINK:
       return link(file.target.c_str(), path.c_str()) == 0;
     case SpecialFile::FIFO:
@@ -80,9 +81,10 @@ bool MakeSpecialFile(const std::string& directory, const SpecialFile& file) {
 
 namespace {
 
-// The emulator and its arguments, '|'-separated: "qemu-i386" or "qemu-i386|-L|/x".
-std::vector<std::string> CommandLine() {
-  std::vector<std::string> argv;
+// The launcher, then the emulator and its arguments, '|'-separated:
+// "qemu-i386" or "qemu-i386|-L|/x".
+std::vector<std::string> CommandLine(const std::vector<std::string>& launcher) {
+  std::vector<std::string> argv = launcher;
   std::string emulator = DRAVELNOR_EMULATOR;
   size_t start = 0;
   while (start <= emulator.size() && !emulator.empty()) {
@@ -256,7 +258,8 @@ EngineSession::EngineSession(SessionOptions options) {
   }
 
   // Everything the child needs is prepared before the fork.
-  const std::vector<std::string> args = CommandLine();
+  const std::vector<std::string> args = CommandLine(options.launcher);
+  const std::vector<int> closed_descriptors = options.closed_descriptors;
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -282,6 +285,7 @@ EngineSession::EngineSession(SessionOptions options) {
     if (chdir(directory_.c_str()) != 0 || dup2(in_pipe[0], 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
         (err >= 0 && dup2(err, 2) < 0))
       _exit(126);
+    for (const int fd : closed_descriptors) close(fd);
     std::signal(SIGPIPE, SIG_DFL);
     if (limit > 0) {
       const struct rlimit address_space = {rlim_t(limit), rlim_t(limit)};

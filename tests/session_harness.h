@@ -30,6 +30,9 @@ struct SpecialFile {
   Kind kind;
   std::string name;
   std::string target;  // the links only
+  // A symbolic link's owner, a user number (the superuser may give a link
+  // to anyone); -1 leaves it the harness's.
+  long owner = -1;
 };
 // Makes it under directory (folders on the way are made); false on failure.
 bool MakeSpecialFile(const std::string& directory, const SpecialFile& file);
@@ -65,6 +68,14 @@ struct SessionOptions {
   // when a person starts it at a terminal: the terminal echoes what is sent,
   // and a Ctrl-C sent (SendRaw("\x03")) interrupts the engine.
   bool terminal = false;
+  // Standard descriptors (0, 1 or 2) closed in the engine's process before
+  // it starts, as "<&-", ">&-" or "2>&-" in a shell close them. The harness
+  // keeps its ends: what it sends is then lost, and output ends at once.
+  std::vector<int> closed_descriptors;
+  // A program and its arguments that start the engine (in front of the
+  // emulator, if any), such as {"unshare", "--pid", "--fork"}. The session's
+  // process is that program's.
+  std::vector<std::string> launcher;
 };
 // True when the engine runs under an emulator, whose own address space
 // needs make a limit meaningless.

@@ -3,13 +3,22 @@
 // a UCI game, a stored score taken by the search, and damaged or unusable
 // files that the engine reports and plays on with. Every file is checked
 // byte by byte after the engine quit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -132,6 +141,12 @@ TEST(SessionLearning, StartUpMakesTheFileWhenLearningOrItsDataIsOnAndLeavesAnOld
   EXPECT_EQ(Quit(engine, "Learn.vo1"), old);
 }
 
+// The bytes of a file ("" when missing).
+std::string ReadPath(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The folder's entries, sorted, without the harness's standard error files.
 std::vector<std::string> FolderEntries(const std::string& directory) {
   std::vector<std::string> names;
@@ -178,36 +193,105 @@ pid_t EndedProcess() {
   return child;
 }
 
+// A lock held on the named file by this process until the object goes, as
+// the engine making a temporary holds one.
+struct HeldLock {
+  int fd = -1;
+  explicit HeldLock(const std::string& path) {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(fd >= 0 && flock(fd, LOCK_EX) == 0) << path << ": " << std::strerror(errno);
+  }
+  ~HeldLock() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 // A start killed while it made the learning file leaves the temporary it
 // wrote the file under, "Learn.vo1.<process>-<attempt>.new". A later start
-// removes such a one whose engine no longer runs; one of an engine that
-// still runs (another engine of the folder, making the file now) stays, and
-// so does every other name, however like.
-TEST(SessionLearning, StartUpRemovesTheTemporaryOfAnEngineThatNoLongerRuns) {
+// removes such a one when nobody writes it: its lock is free, whatever its
+// number says (a dead engine's, or one that a live process has taken
+// since). One that a live engine holds locked stays, though its number is
+// none that this start sees run (an engine in another PID namespace or on
+// another machine); so does every other name, however like, and anything
+// but a regular file.
+TEST(SessionLearning, StartUpRemovesOnlyTheTemporariesThatNoEngineIsWriting) {
   const std::string dead = std::to_string(EndedProcess());
   const std::string alive = std::to_string(getpid());
+  const std::string folder = MakeTestFolder("temporaries");
+  ASSERT_FALSE(folder.empty());
+  const std::vector<std::string> removed = {"Learn.vo1." + dead + "-0.new", "Learn.vo1." + dead + "-7.new",
+                                            "Learn.vo1." + alive + "-0.new"};
+  const std::vector<std::string> locked = {"Learn.vo1." + dead + "-4.new", "Learn.vo1." + alive + "-5.new"};
+  const std::vector<std::string> kept = {
+      "Learn.vo1." + dead + ".new",   "Learn.vo1." + dead + "-0.new.old", "Learn.vo1.0" + dead + "-0.new",
+      "Learn.vo1." + dead + "-x.new", "Learn.vo1." + dead + "-0.newer",   "learn.vo1." + dead + "-0.new",
+      "Book.vop." + dead + "-0.new",  "Learn.vo1." + dead + "-100.new",   "Learn.vo1.x" + dead + "-0.new"};
+  for (const std::vector<std::string>* names : {&removed, &locked, &kept})
+    for (const std::string& name : *names) std::ofstream(folder + "/" + name, std::ios::binary) << EmptyFile();
+  // Not files this engine makes: a folder, and a link to a file.
+  const std::vector<std::string> others = {"Learn.vo1." + dead + "-1.new", "Learn.vo1." + dead + "-2.new"};
+  ASSERT_TRUE(MakeSpecialFile(folder, {SpecialFile::FOLDER, others[0], ""}));
+  ASSERT_TRUE(MakeSpecialFile(folder, {SpecialFile::SYMBOLIC_LINK, others[1], "Book.vop." + dead + "-0.new"}));
+  std::vector<std::unique_ptr<HeldLock>> locks;
+  for (const std::string& name : locked) locks.push_back(std::make_unique<HeldLock>(folder + "/" + name));
+
   SessionOptions options = WithIni("Learning = on\n");
-  const std::vector<std::string> removed = {"Learn.vo1." + dead + "-0.new", "Learn.vo1." + dead + "-7.new"};
-  const std::vector<std::string> kept = {"Learn.vo1." + alive + "-0.new",    "Learn.vo1." + dead + ".new",
-                                         "Learn.vo1." + dead + "-0.new.old", "Learn.vo1.0" + dead + "-0.new",
-                                         "Learn.vo1." + dead + "-x.new",     "Learn.vo1." + dead + "-0.newer",
-                                         "learn.vo1." + dead + "-0.new",     "Book.vop." + dead + "-0.new",
-                                         "Learn.vo1." + dead + "-100.new",   "Learn.vo1.x" + dead + "-0.new"};
-  for (const std::string& name : removed) options.files.push_back({name, EmptyFile()});
-  for (const std::string& name : kept) options.files.push_back({name, EmptyFile()});
-  // Not a file this engine makes.
-  const std::string folder = "Learn.vo1." + dead + "-1.new";
-  options.special_files.push_back({SpecialFile::FOLDER, folder, ""});
+  options.directory = folder;
   EngineSession engine(options);
   ASSERT_TRUE(Ready(engine));
   EXPECT_EQ(Quit(engine, "Learn.vo1"), EmptyFile());
   EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "\"Learn.vo1\"").empty()) << engine.TranscriptText();
 
   std::vector<std::string> expected = kept;
+  for (const std::vector<std::string>* names : {&locked, &others})
+    expected.insert(expected.end(), names->begin(), names->end());
   for (const char* name : {"Dravelnor.ini", "Learn.vo1", "values.txt"}) expected.push_back(name);
-  expected.push_back(folder);
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Join(FolderEntries(engine.directory())), Join(expected));
+  EXPECT_EQ(Join(FolderEntries(folder)), Join(expected));
+  locks.clear();
+  std::filesystem::remove_all(folder);
+}
+
+// True when the shell command runs and succeeds here.
+bool Runs(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The user's case itself: two engines share a folder, each in its own PID
+// namespace (as in containers), so that neither sees the other's process
+// run. The first is held in the middle of making the learning file (its
+// fsync delayed by strace); the second starts meanwhile in a namespace of
+// its own. The first engine's temporary stays, and both learn into one
+// whole file.
+TEST(SessionLearning, AStartInAnotherPidNamespaceLeavesALiveEnginesTemporary) {
+  if (RunsUnderEmulator()) GTEST_SKIP() << "strace would trace the emulator";
+  if (!Runs("strace -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=1ms true") ||
+      !Runs("unshare --pid --fork --kill-child true"))
+    GTEST_SKIP() << "needs strace and new PID namespaces (the superuser)";
+  SessionOptions held = WithIni("Learning = on\n");
+  held.launcher = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=6s"};
+  EngineSession first(held);
+  ASSERT_TRUE(first.started()) << first.error();
+  std::string temporary;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : FolderEntries(first.directory()))
+      if (StartsWith(name, "Learn.vo1.") && name.size() > 4 && name.substr(name.size() - 4) == ".new") temporary = name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(temporary.empty()) << "the first engine made no temporary";
+
+  SessionOptions own_namespace;
+  own_namespace.directory = first.directory();
+  own_namespace.launcher = {"unshare", "--pid", "--fork", "--kill-child"};
+  EngineSession second(own_namespace);
+  ASSERT_TRUE(Ready(second));
+  EXPECT_TRUE(std::filesystem::exists(first.directory() + "/" + temporary)) << "the live engine's " << temporary;
+  ASSERT_TRUE(Ready(first));
+  for (EngineSession* engine : {&first, &second}) {
+    EXPECT_EQ(Quit(*engine, "Learn.vo1"), EmptyFile());
+    EXPECT_TRUE(LinesWithPrefix(engine->transcript(), "\"Learn.vo1\"").empty()) << engine->TranscriptText();
+    EXPECT_TRUE(LinesWithPrefix(engine->transcript(), "Error creating").empty()) << engine->TranscriptText();
+  }
+  EXPECT_EQ(Join(FolderEntries(first.directory())), Join({"Dravelnor.ini", "Learn.vo1", "values.txt"}));
 }
 
 // White is lost here but a shallow search does not see it: black's queen
@@ -241,6 +325,24 @@ void PlayLostGame(EngineSession& white, EngineSession& black, std::vector<Search
   ASSERT_TRUE((*own)[2].score.rfind("mate -", 0) == 0 || Cp((*own)[2]) < -400) << (*own)[2].score;
 }
 
+// What the lost game stores: the file with its one record, and its log line.
+struct Learnt {
+  std::string file;
+  std::string log;
+};
+Learnt LearntFromLostGame(const std::vector<SearchResult>& own) {
+  const int first = Cp(own[0]), second = Cp(own[1]);
+  const int depth = (own[1].depth - 1) * 4 + 2;
+  Learnt learnt;
+  learnt.log = "0\tAdd: Depth = " + std::to_string(depth) + "\tOldEvaluation = " + std::to_string(first) +
+               "\tEvaluaton = " + std::to_string(second) + "\tFEN = rq4k1/5ppp/8/8/6n1/8/PP4PP/QR3RK1 w - - " +
+               own[0].move + "\n";
+  learnt.file = EmptyFile();
+  const Position start = KeysOf(kLostFen);
+  AppendRecord(learnt.file, depth, second, MoveWord(kLostFen, own[0].move), start.key0, start.key1);
+  return learnt;
+}
+
 TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
   EngineSession white(WithIni("Learning = on\nLogLearningIntoFile = on\n"));
   EngineSession black;
@@ -248,18 +350,75 @@ TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
   StartUci(black);
   std::vector<SearchResult> own;
   ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own));
-  const int first = Cp(own[0]), second = Cp(own[1]);
-
-  const int depth = (own[1].depth - 1) * 4 + 2;
-  const std::string log = "0\tAdd: Depth = " + std::to_string(depth) + "\tOldEvaluation = " + std::to_string(first) +
-                          "\tEvaluaton = " + std::to_string(second) +
-                          "\tFEN = rq4k1/5ppp/8/8/6n1/8/PP4PP/QR3RK1 w - - " + own[0].move + "\n";
-  std::string expected = EmptyFile();
-  const Position start = KeysOf(kLostFen);
-  AppendRecord(expected, depth, second, MoveWord(kLostFen, own[0].move), start.key0, start.key1);
-  EXPECT_EQ(Quit(white, "Learn.vo1"), expected);
-  EXPECT_EQ(white.ReadFile("learn.log"), log);
+  const Learnt learnt = LearntFromLostGame(own);
+  EXPECT_EQ(Quit(white, "Learn.vo1"), learnt.file);
+  EXPECT_EQ(white.ReadFile("learn.log"), learnt.log);
   EXPECT_EQ(Quit(black, "Learn.vo1"), "(missing)");
+}
+
+// In a folder that other users may write into, one of them plants the
+// learning file or learn.log as a symbolic link to a file of the engine's
+// user elsewhere. A link of another user than the engine's own (the tests
+// run as the superuser) or the folder's owner is not followed: the file
+// behind it stays as it was, the refusal is reported as that file's
+// failure, and the engine plays on. The other links are followed.
+TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  constexpr long kNoLink = -2, kRoot = 0, kNobody = 65534, kOtherUser = 12345;
+  struct Case {
+    const char* what;
+    long folder_owner;
+    long file_link;  // the owner of the link in the learning file's place
+    long log_link;   // the same for learn.log
+  } cases[] = {
+      {"learn.log another user's link", kRoot, kNoLink, kNobody},
+      {"Learn.vo1 another user's link", kNobody, kOtherUser, kNoLink},
+      {"the engine user's links", kNobody, kRoot, kRoot},
+      {"the folder owner's links", kNobody, kNobody, kNobody},
+  };
+  const std::string old_log = "an older line\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string own = MakeTestFolder("own");
+    const std::string shared = MakeTestFolder("shared");
+    ASSERT_FALSE(own.empty() || shared.empty());
+    ASSERT_EQ(chown(shared.c_str(), uid_t(c.folder_owner), gid_t(-1)), 0);
+    std::ofstream(own + "/Learn.vo1", std::ios::binary) << EmptyFile();
+    std::ofstream(own + "/learn.log", std::ios::binary) << old_log;
+    SessionOptions options = WithIni("Learning = on\nLogLearningIntoFile = on\n");
+    options.directory = shared;
+    auto followed = [&](long owner) { return owner == kRoot || owner == c.folder_owner; };
+    for (const auto& [name, owner] :
+         {std::pair<const char*, long>{"Learn.vo1", c.file_link}, {"learn.log", c.log_link}})
+      if (owner != kNoLink)
+        options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, name, own + "/" + name, owner});
+
+    EngineSession white(options);
+    EngineSession black;
+    StartUci(white);
+    StartUci(black);
+    std::vector<SearchResult> own_moves;
+    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own_moves));
+    const Learnt learnt = LearntFromLostGame(own_moves);
+    EXPECT_TRUE(white.Send("quit"));
+    EXPECT_TRUE(white.WaitExit().exited);
+
+    const bool file_used = c.file_link == kNoLink || followed(c.file_link);
+    const bool log_used = file_used && (c.log_link == kNoLink || followed(c.log_link));
+    // The files the links lead to, or the engine's own in their place.
+    const std::string file = ReadPath((c.file_link == kNoLink ? shared : own) + "/Learn.vo1");
+    const std::string log = ReadPath((c.log_link == kNoLink ? shared : own) + "/learn.log");
+    EXPECT_TRUE(file == (file_used ? learnt.file : EmptyFile())) << "the learning file differs";
+    const std::string log_before = c.log_link == kNoLink ? "" : old_log;
+    EXPECT_EQ(log, log_before + (log_used ? learnt.log : ""));
+    EXPECT_EQ(LinesWithPrefix(white.transcript(), "Error opening \"Learn.vo1\"!").size(), file_used ? 0u : 1u)
+        << white.TranscriptText();
+    EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"learn.log\"!").size(),
+              file_used && !log_used ? 1u : 0u)
+        << white.TranscriptText();
+    std::filesystem::remove_all(own);
+    std::filesystem::remove_all(shared);
+  }
 }
 
 // The same game on a disk that fills up in the middle of the record (here
@@ -281,7 +440,8 @@ TEST(SessionLearning, ARecordTheDiskCutsShortIsReportedAndNotLogged) {
   EXPECT_EQ(file.substr(0, kHeader), empty) << "no bucket head may lead to the torn record";
   EXPECT_LT(file.size(), size_t(kHeader) + 24);
   // UCI mode: the message goes out as an "info string" line.
-  EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"Learn.vo1\"!").size(), 1u) << white.TranscriptText();
+  EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"Learn.vo1\"!").size(), 1u)
+      << white.TranscriptText();
   bool logged = false;
   EXPECT_EQ(white.ReadFile("learn.log", &logged), "");
   EXPECT_FALSE(logged) << "learn.log was made";

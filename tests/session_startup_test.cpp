@@ -464,3 +464,61 @@ TEST(SessionStartup, FilesThatAreNotRegularFilesAreReportedAndSkipped) {
     EXPECT_EQ(engine.WaitExit().code, 0);
   }
 }
+
+// A start with standard descriptors closed ("./dravelnor >&-", as some
+// service managers and scripts start programs): each is opened on /dev/null
+// before any file, so that no file of the engine takes its number. Else the
+// learning file would receive the protocol text (on descriptor 1), be read
+// as the commands (0), or receive what is written to standard error (2).
+// Without input the engine ends as at the end of its input.
+TEST(SessionStartup, ClosedStandardDescriptorsAreTakenByNoFile) {
+  // A learning file whose one record (unlinked, as a crash may leave one)
+  // holds a command among its bytes: read as input, it would run.
+  std::string learning(262167, '\0');
+  learning.replace(0, 23, "Dravelnor learning file");
+  learning += std::string("\nperft 2\n") + std::string(15, '\0');
+  const std::string ini = "Learning = on\nUseLearningData = on\nLogLearningIntoFile = on\n";
+  auto with_learning = [&](const std::vector<int>& closed) {
+    SessionOptions options;
+    options.files = {{"Dravelnor.ini", ini}, {"Learn.vo1", learning}};
+    options.closed_descriptors = closed;
+    return options;
+  };
+  // What the engine prints when its input ends at once.
+  EngineSession reference(with_learning({}));
+  ASSERT_TRUE(reference.started()) << reference.error();
+  reference.CloseInput();
+  ASSERT_TRUE(reference.WaitExit().exited);
+  ASSERT_FALSE(reference.transcript().empty());
+
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{0}, {1}, {2}, {1, 2}, {0, 1, 2}}) {
+    const auto is_closed = [&](int fd) {
+      for (const int one : closed)
+        if (one == fd) return true;
+      return false;
+    };
+    std::string what = "closed:";
+    for (const int fd : closed) what += " " + std::to_string(fd);
+    SCOPED_TRACE(what);
+    EngineSession engine(with_learning(closed));
+    ASSERT_TRUE(engine.started()) << engine.error();
+    if (!is_closed(0)) {
+      ASSERT_TRUE(engine.Send("uci"));
+      if (!is_closed(1)) {
+        ASSERT_TRUE(engine.WaitForLine("uciok").matched) << engine.TranscriptText();
+        // The closed ones are the engine's /dev/null now.
+        for (const int fd : closed) {
+          std::error_code ec;
+          const std::string place = "/proc/" + std::to_string(engine.pid()) + "/fd/" + std::to_string(fd);
+          EXPECT_EQ(std::filesystem::read_symlink(place, ec).string(), "/dev/null") << place;
+        }
+      }
+      ASSERT_TRUE(engine.Send("go depth 3"));
+      ASSERT_TRUE(engine.Send("quit"));
+    }
+    const ExitResult exit = engine.WaitExit();
+    EXPECT_TRUE(exit.exited && exit.code == 0) << engine.TranscriptText();
+    EXPECT_TRUE(engine.ReadFile("Learn.vo1") == learning) << "the learning file was changed";
+    if (is_closed(0) && !is_closed(1)) EXPECT_EQ(Join(engine.transcript()), Join(reference.transcript()));
+  }
+}

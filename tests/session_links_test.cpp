@@ -1,0 +1,195 @@
+// Symbolic links in a folder that other users may write into (a shared lab
+// folder): a link planted there by another user, in the place of a file the
+// engine writes by its fixed name, must not turn the engine's writes onto a
+// file of the engine's own user. Links of the engine's user or of the
+// folder's owner are followed, as the kernel follows them in sticky folders.
+// The learning file and learn.log are checked with the learning tests.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "book_writer.h"
+#include "session_harness.h"
+#include "test_util.h"
+
+using namespace session;
+namespace bw = book_writer;
+
+namespace {
+
+constexpr long kRoot = 0;
+constexpr long kNobody = 65534;
+constexpr long kOtherUser = 12345;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Ten start positions, each numbered in its move counter: epdevl copies
+// the tenth into out.epd.
+std::string TenPositions() {
+  std::string file;
+  for (int i = 1; i <= 10; i++)
+    file += std::string(kStartFen).substr(0, std::string(kStartFen).size() - 1) + std::to_string(i) + "\n";
+  return file;
+}
+
+// A game with a result and no knight from its start, long enough for the
+// tuner to score it (from ply 12): the first parameter tuned, a knight
+// square, cannot change its score, so the first try succeeds and is logged.
+std::string GameWithoutKnights() {
+  return "[Result \"1/2-1/2\"]\n[SetUp \"1\"]\n[FEN \"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1\"]\n\n"
+         "1. a3 a6 2. b3 b6 3. c3 c6 4. d3 d6 5. e3 e6 6. f3 f6 7. g3 g6 8. h3 h6 9. a4 a5 10. b4 b5 1/2-1/2\n";
+}
+constexpr char kTrainingPlace[] = "work/chess/dravelnor/release/source.pgn";
+
+// A user's own files, which a link may lead to.
+constexpr char kOwnText[] = "a file of the engine's user\n";
+
+// Who owns the shared folder and who made the links in it. A link is
+// followed when it is the engine's user's (the tests run as the superuser)
+// or the folder owner's.
+struct LinkCase {
+  const char* what;
+  long folder_owner;
+  long link_owner;
+  bool followed;
+};
+const LinkCase kLinkCases[] = {
+    {"another user's link in the engine user's folder", kRoot, kNobody, false},
+    {"another user's link in a third user's folder", kNobody, kOtherUser, false},
+    {"the engine user's own link in another's folder", kNobody, kRoot, true},
+    {"the folder owner's link", kNobody, kNobody, true},
+    {"the engine user's link in its own folder", kRoot, kRoot, true},
+};
+
+// out.epd (replaced by epdevl), tune.log (appended to by tunenew) and the
+// book (opened for update at start-up), each a link to a file of the
+// engine's user elsewhere. Refused: the files behind them stay as they
+// were, each refusal is told as that file's failure, and the engine goes
+// on. Followed: they are written as the files themselves would be.
+TEST(SessionLinks, FilesAreWrittenThroughNoLinkOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  const bw::Bytes book = bw::BuildBook({bw::NodeOf(kStartFen, {{"e2e4", 0}})});
+  for (const LinkCase& c : kLinkCases) {
+    SCOPED_TRACE(c.what);
+    const std::string own = MakeTestFolder("own");
+    const std::string shared = MakeTestFolder("shared");
+    ASSERT_FALSE(own.empty() || shared.empty());
+    ASSERT_EQ(chown(shared.c_str(), uid_t(c.folder_owner), gid_t(-1)), 0);
+    for (const char* name : {"out.epd", "tune.log"}) std::ofstream(own + "/" + name, std::ios::binary) << kOwnText;
+    bw::WriteBytes(own + "/Book.vop", book);
+    SessionOptions options;
+    options.directory = shared;
+    options.files.push_back({"pos.epd", TenPositions()});
+    options.files.push_back({kTrainingPlace, GameWithoutKnights()});
+    for (const char* name : {"out.epd", "tune.log", "Book.vop"})
+      options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, name, own + "/" + name, c.link_owner});
+    EngineSession engine(options);
+    ASSERT_TRUE(Ready(engine)) << engine.error();
+    EXPECT_EQ(LinesWithPrefix(engine.transcript(), "Error opening \"Book.vop\"!").size(), c.followed ? 0u : 1u)
+        << engine.TranscriptText();
+
+    const std::vector<std::string> scores = engine.Run("epdevl pos.epd");
+    EXPECT_EQ(scores.size(), c.followed ? 10u : 1u) << Join(scores);
+    if (!c.followed) EXPECT_EQ(Join(scores), Join({"Error opening \"out.epd\"!"}));
+    const std::string tenth = Split(TenPositions(), '\n')[9] + "\n";
+    EXPECT_EQ(ReadText(own + "/out.epd"), c.followed ? tenth : kOwnText);
+
+    ASSERT_TRUE(engine.Send("tunenew"));
+    const WaitResult first = engine.WaitForRegex("(Success|Fail), score = [0-9]+");
+    ASSERT_TRUE(first.matched) << engine.TranscriptText();
+    ASSERT_TRUE(StartsWith(first.match(), "Success")) << engine.TranscriptText();
+    // A training file that goes away ends the run.
+    ASSERT_EQ(std::remove((shared + "/" + kTrainingPlace).c_str()), 0);
+    const WaitResult end = engine.Sync(30000);
+    ASSERT_TRUE(end.matched) << engine.TranscriptText();
+    const std::string log = ReadText(own + "/tune.log");
+    if (c.followed) {
+      EXPECT_TRUE(StartsWith(log, std::string(kOwnText) + "knight_opening_ah[6] = ")) << log;
+      EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "Error writing \"tune.log\"!").empty());
+    } else {
+      EXPECT_EQ(log, kOwnText);
+      EXPECT_EQ(LinesWithPrefix(engine.transcript(), "Error writing \"tune.log\"!").size(), 1u)
+          << engine.TranscriptText();
+    }
+    EXPECT_EQ(bw::ReadBytes(own + "/Book.vop"), book);
+
+    // The engine plays on, and the links are left as they are.
+    EXPECT_TRUE(engine.Send("quit"));
+    const ExitResult exit = engine.WaitExit();
+    EXPECT_TRUE(exit.exited && exit.code == 0) << engine.TranscriptText();
+    for (const char* name : {"out.epd", "tune.log", "Book.vop"}) {
+      struct stat status;
+      ASSERT_EQ(lstat((shared + "/" + name).c_str(), &status), 0) << name;
+      EXPECT_TRUE(S_ISLNK(status.st_mode) && long(status.st_uid) == c.link_owner) << name;
+    }
+    std::filesystem::remove_all(own);
+    std::filesystem::remove_all(shared);
+  }
+}
+
+// Every link on the way is judged, the one in out.epd's place and each one
+// it leads to, relative ones read from their own folder; and a link that
+// leads to nothing is followed, to make its target, only as far as every
+// link may be.
+TEST(SessionLinks, EachLinkOnTheWayToAFileIsJudged) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  struct Case {
+    const char* what;
+    std::vector<SpecialFile> links;  // in the shared folder; "OWN/" stands for the user's folder
+    bool written;                    // the user's out.epd (made when missing)
+    bool existing;                   // the user's out.epd is there before
+  } cases[] = {
+      {"own link to own link",
+       {{SpecialFile::SYMBOLIC_LINK, "out.epd", "sub/hop", kRoot},
+        {SpecialFile::SYMBOLIC_LINK, "sub/hop", "OWN/out.epd", kRoot}},
+       true,
+       true},
+      {"own link to another user's link",
+       {{SpecialFile::SYMBOLIC_LINK, "out.epd", "hop", kRoot},
+        {SpecialFile::SYMBOLIC_LINK, "hop", "OWN/out.epd", kNobody}},
+       false,
+       true},
+      {"another user's link to nothing",
+       {{SpecialFile::SYMBOLIC_LINK, "out.epd", "OWN/out.epd", kNobody}},
+       false,
+       false},
+      {"own link to nothing", {{SpecialFile::SYMBOLIC_LINK, "out.epd", "OWN/out.epd", kRoot}}, true, false},
+  };
+  const std::string tenth = Split(TenPositions(), '\n')[9] + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string own = MakeTestFolder("own");
+    ASSERT_FALSE(own.empty());
+    if (c.existing) std::ofstream(own + "/out.epd", std::ios::binary) << kOwnText;
+    SessionOptions options;
+    options.files.push_back({"pos.epd", TenPositions()});
+    for (SpecialFile link : c.links) {
+      if (StartsWith(link.target, "OWN/")) link.target = own + link.target.substr(3);
+      options.special_files.push_back(link);
+    }
+    EngineSession engine(options);
+    ASSERT_TRUE(Ready(engine)) << engine.error();
+    const std::vector<std::string> lines = engine.Run("epdevl pos.epd");
+    const std::string text = ReadText(own + "/out.epd");
+    if (c.written) {
+      EXPECT_EQ(lines.size(), 10u) << Join(lines);
+      EXPECT_EQ(text, tenth);
+    } else {
+      EXPECT_EQ(Join(lines), Join({"Error opening \"out.epd\"!"}));
+      EXPECT_EQ(std::filesystem::exists(own + "/out.epd"), c.existing);
+      EXPECT_EQ(text, c.existing ? kOwnText : "");
+    }
+    std::filesystem::remove_all(own);
+  }
+}
+
+}  // namespace
