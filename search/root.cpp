@@ -442,8 +442,10 @@ int SearchIsInfinite() {
   return time_left == -1 && fixed_move_time == 0 && node_limit == 0 && mate_goal == 0 && max_depth >= NO_DEPTH_LIMIT;
 }
 
+// A tool's search (silent) never waits: no front end awaits its answer, and
+// its tool goes on at once.
 static int WaitsForInput() {
-  return !stop_search && (pondering_now || go_ponder || SearchIsInfinite()) &&
+  return !stop_search && !silent_search && (pondering_now || go_ponder || SearchIsInfinite()) &&
          (!InputClosed() || std::strchr(pending_input, '\n'));
 }
 

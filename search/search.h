@@ -138,5 +138,5 @@ int SearchIsInfinite();
 int AnnounceGameEnd();
 // Polls the input while a finished search must not answer yet: while
 // pondering, in a UCI ponder search or in an infinite one, until stopped or
-// the input is closed.
+// the input is closed. A tool's (silent) search never waits.
 void WaitForInput();
