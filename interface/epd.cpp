@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "eval/evaluate.h"
+#include "interface/input.h"
 #include "interface/messages.h"
 #include "platform/files.h"
 #include "platform/text_files.h"
@@ -70,7 +71,9 @@ void EvaluateEpdFile(const char* name) {
   std::string line;
   int count = 0;
   bool written = true;
+  BeginToolRun();
   while (ReadTextLine(input, &line)) {
+    ToolWorkDone();
     const FenError error = LoadFen(line.c_str());
     if (error == FEN_OK) {
       root_side = int(thread_board.SideToMove);
@@ -88,6 +91,7 @@ void EvaluateEpdFile(const char* name) {
       ReportWriteFailure();
     }
   }
+  EndToolRun();
   std::fflush(stdout);
   if (std::fclose(output) != 0 && written) ReportWriteFailure();
   std::fclose(input);

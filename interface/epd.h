@@ -1,5 +1,6 @@
 // interface/epd.h: static evaluation of every position of an EPD file.
-// Reads the named file; writes the board, root_side and "out.epd".
+// Reads the named file; writes the board, root_side and "out.epd". A tool
+// run (interface/input.h): it reads the input only for "quit".
 #pragma once
 
 // Prints the side-to-move score of each line's position (a line of any

@@ -5,9 +5,12 @@
 
 #include "interface/messages.h"
 #include "interface/startup.h"
+#include "interface/tokens.h"
+#include "platform/clock.h"
 #include "platform/stdin.h"
 
 char pending_input[PENDING_INPUT_SIZE];
+int32_t tool_work_countdown = TOOL_WORK_PER_CLOCK_READING;
 
 namespace {
 
@@ -15,6 +18,16 @@ char input_chunk[INPUT_CHUNK_SIZE];
 int input_closed = 0;
 // Set while the bytes read belong to a line too long for the buffer.
 int dropping_line = 0;
+
+// Tool runs under way (they nest), the clock of the last check, and where
+// the pending text that no check has looked at begins. No line is taken
+// during a run, so the text before that point stays put.
+int tool_runs = 0;
+int64_t last_tool_check;
+int tool_scan_from;
+// The prompt's keyword for quitting: "q", "quit" and "Quit" select it.
+constexpr char QUIT_KEYWORD[] = "q";
+char tool_line[PENDING_INPUT_SIZE];
 
 // The length is measured, not remembered, so that a consumer that cuts
 // pending_input itself cannot leave it stale.
@@ -47,6 +60,7 @@ void RefuseBufferedLine() {
   constexpr int SHOWN = 40;
   PrintMessage("Line too long (over %d characters), ignored: %.*s...\n", MAX_INPUT_LINE, SHOWN, pending_input);
   std::memset(pending_input, 0, size_t(PendingLength()));
+  tool_scan_from = 0;
 }
 
 // Nothing more can come: text after the last line end is one more line, as
@@ -76,6 +90,25 @@ int CloseInput() {
 // it, so a search, a wait for "stop" and the prompt all see it.
 void EndIfOutputLost() {
   if (StdoutLost()) ExitProgram(0);
+}
+
+// A "quit" among the lines that came during a tool run ends the engine now.
+// Text that was waiting when the run began keeps its turn, the end of a
+// line begun then too: a script's "perft 6", "quit" prints the count first.
+void EndIfQuitCame() {
+  if (tool_scan_from > PendingLength()) tool_scan_from = 0;
+  for (;;) {
+    const char* end = std::strchr(pending_input + tool_scan_from, '\n');
+    if (!end) return;
+    const bool line_start = tool_scan_from == 0 || pending_input[tool_scan_from - 1] == '\n';
+    const int length = int(end - pending_input) - tool_scan_from;
+    if (line_start) {
+      std::memcpy(tool_line, pending_input + tool_scan_from, size_t(length));
+      tool_line[length] = '\0';
+      if (MatchKeyword(QUIT_KEYWORD, tool_line)) ExitProgram(0);
+    }
+    tool_scan_from += length + 1;
+  }
 }
 
 }  // namespace
@@ -108,6 +141,10 @@ int ReadInputChunk() {
 }
 
 int InputAvailable() {
+  if (tool_runs) {
+    CheckDuringToolRun();
+    return 0;
+  }
   EndIfOutputLost();
   if (std::strchr(pending_input, '\n')) return 1;
   if (input_closed) return 1;
@@ -170,4 +207,29 @@ void ResetInput() {
   std::memset(pending_input, 0, sizeof pending_input);
   input_closed = 0;
   dropping_line = 0;
+  tool_scan_from = 0;
+}
+
+void BeginToolRun() {
+  if (tool_runs++ > 0) return;
+  last_tool_check = ClockMilliseconds();
+  tool_work_countdown = TOOL_WORK_PER_CLOCK_READING;
+  tool_scan_from = PendingLength();
+}
+
+void EndToolRun() {
+  if (tool_runs > 0) tool_runs--;
+}
+
+void CheckDuringToolRun() {
+  tool_work_countdown = TOOL_WORK_PER_CLOCK_READING;
+  if (!tool_runs) return;
+  const int64_t now = ClockMilliseconds();
+  if (now - last_tool_check < TOOL_CHECK_INTERVAL_MS) return;
+  last_tool_check = now;
+  EndIfOutputLost();
+  // What has come is read without waiting, a buffer's worth at a time; the
+  // end of the input ends no run (the input loop quits after it).
+  if (!input_closed && StdinReadable() != STDIN_EMPTY) ReadInputChunk();
+  EndIfQuitCame();
 }

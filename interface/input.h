@@ -1,7 +1,8 @@
 // interface/input.h: the command input. Every line from standard input
 // passes through the one pending buffer; the input loop, the in-search poll
 // and the line reader all take lines from it the same way, so a line is
-// handled once, by whichever takes it first.
+// handled once, by whichever takes it first. A console tool's check only
+// reads into it, looking for "quit".
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@ int ReadInputChunk();
 // Non-zero when a complete line is buffered or standard input can be read
 // without blocking (the end of input counts as readable). Never blocks.
 // Like every wait for input, it ends the engine when standard output has
-// lost its reader.
+// lost its reader. During a tool run it makes the tool's check and gives 0:
+// a tool's searches take no commands.
 int InputAvailable();
 // Sleeps until standard input can be read or has ended, using no processor
 // meanwhile.
@@ -63,3 +65,25 @@ void AnswerHeldPings();
 int InputClosed();
 // Forgets the buffered text and the end of input, for a new input source.
 void ResetInput();
+
+// A console tool (perft, the PGN scan and the tuner, the EPD evaluation)
+// takes no commands while it runs: the lines that come meanwhile wait for
+// its end and are then read in their order, and so does every line that
+// was waiting when it began. Two things cannot wait: a lost output and a
+// "quit" that comes during the run (a line the prompt takes for "quit")
+// end the engine at once. A run lasts from BeginToolRun to its EndToolRun;
+// runs may nest (the tuner's scans).
+void BeginToolRun();
+void EndToolRun();
+// The tool's check: at most every TOOL_CHECK_INTERVAL_MS of the clock it
+// reads what has come and looks at the output. Called between units of a
+// tool's work that take a while (a search); it reads the clock each time.
+constexpr int64_t TOOL_CHECK_INTERVAL_MS = 100;
+void CheckDuringToolRun();
+// For the small units (a perft node, a PGN move, an EPD line): counts them
+// and reads the clock once in TOOL_WORK_PER_CLOCK_READING.
+constexpr int32_t TOOL_WORK_PER_CLOCK_READING = 1024;
+extern int32_t tool_work_countdown;
+inline void ToolWorkDone() {
+  if (--tool_work_countdown < 0) CheckDuringToolRun();
+}

@@ -5,6 +5,7 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "interface/input.h"
 
 uint64_t perft_nodes;
 
@@ -13,6 +14,7 @@ static inline bool IsCastling(Move move) {
 }
 
 static void PerftLevel(int depth) {
+  ToolWorkDone();
   const int start = move_list_end;
   const Board& b = thread_board;
   const int side = int(b.SideToMove);
@@ -66,5 +68,7 @@ void Perft(int depth) {
   if (depth < 1 || depth > MAX_PERFT_DEPTH) return;
   if (move_list_end < 0 || move_list_end + depth * MAX_GENERATED_MOVES > SEARCH_LIST_END) return;
   if (game_ply + depth > GAME_HISTORY_SIZE) return;
+  BeginToolRun();
   PerftLevel(depth);
+  EndToolRun();
 }

@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/tables.h"
+#include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/startup.h"
@@ -230,6 +231,8 @@ void RunHitTest(Move move) {
   move_list_end = 0;
   SearchRoot(HIT_TEST_DEPTH, 0);
   silent_search = 0;
+  // The searches are the long units of a scan.
+  CheckDuringToolRun();
   tuning_positions++;
   if (move_list[0].move == move) tuning_hits++;
 }
@@ -536,6 +539,7 @@ void StartGamePosition(int game) {
 // ended in it.
 int PlayMoveText(PgnStream* s, int game) {
   for (;;) {
+    ToolWorkDone();
     const int skipped = SkipBetweenMoves(s);
     if (skipped == 1) {
       EndOfFileInMoves(game);
@@ -557,6 +561,7 @@ int PlayMoveText(PgnStream* s, int game) {
 
 void Scan(PgnStream* s) {
   for (int games = 0;;) {
+    ToolWorkDone();
     // Nothing but text without a tag is left: the file is done.
     if (StartPgnGame(s)) return;
     pgn_game_result = 0;
@@ -594,7 +599,9 @@ void ScanPgnText(const std::string& text) {
   tuning_positions = 0;
   // The scan's searches must not change what the front end set.
   const int32_t saved_multi_pv = multi_pv;
+  BeginToolRun();
   Scan(&stream);
+  EndToolRun();
   multi_pv = saved_multi_pv;
   move_list_end = 0;
 }

@@ -2,7 +2,8 @@
 // of a PGN file from the initial position or the FEN of a set-up game, and
 // counts the positions where a 2-ply silent search picks the move that was
 // played. Writes the board, the search state, tuning_hits and
-// tuning_positions; never the book or the learning file.
+// tuning_positions; never the book or the learning file. A scan is a tool
+// run (interface/input.h): it reads the input only for "quit".
 #pragma once
 
 #include <cstdint>

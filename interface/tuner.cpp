@@ -7,6 +7,7 @@
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "eval/pst.h"
+#include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/pgn.h"
 #include "platform/files.h"
@@ -169,8 +170,10 @@ int32_t TuneParameter(int32_t* parameter, const char* name, int32_t best) {
 void RunTuning() {
   // A file that cannot be read, or holds nothing to score, is reported
   // once by the scorer, and no try is made.
+  BeginToolRun();
   int32_t best = parameter_scorer(TRAINING_FILE);
   for (int pass = 0; pass < TUNING_PASSES && !IsNoScore(best); pass++)
     for (int i = 0; i < TUNED_PARAMETER_COUNT && !IsNoScore(best); i++)
       best = TuneParameter(tuned_parameters[i].value, tuned_parameters[i].name, best);
+  EndToolRun();
 }

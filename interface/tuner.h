@@ -2,7 +2,8 @@
 // count of a PGN scan of the training file, and tries random steps on the
 // evaluation parameters of a fixed list, logging each success to
 // "tune.log" (a failed write is reported once). Writes the evaluation parameters (in memory only), their
-// derived tables, the search tables and the board.
+// derived tables, the search tables and the board. A tuning run is a tool
+// run (interface/input.h): it reads the input only for "quit".
 #pragma once
 
 #include <cstdint>
