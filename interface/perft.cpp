@@ -14,7 +14,6 @@ static inline bool IsCastling(Move move) {
 }
 
 static void PerftLevel(int depth) {
-  ToolWorkDone();
   const int start = move_list_end;
   const Board& b = thread_board;
   const int side = int(b.SideToMove);
@@ -51,6 +50,9 @@ static void PerftLevel(int depth) {
     return;
   }
 
+  // The leaves counted in bulk above are the quick units: only the levels
+  // that make their moves count as the tool's work.
+  ToolWorkDone();
   for (int i = start; i < end; i++) {
     const Move move = move_list[i].move;
     if (in_check && IsCastling(move)) continue;
