@@ -80,8 +80,9 @@ void EndToolRun();
 // tool's work that take a while (a search); it reads the clock each time.
 constexpr int64_t TOOL_CHECK_INTERVAL_MS = 100;
 void CheckDuringToolRun();
-// For the small units (a perft node, a PGN move, an EPD line): counts them
-// and reads the clock once in TOOL_WORK_PER_CLOCK_READING.
+// For the small units (a perft level that makes its moves, a PGN move or
+// game, an EPD line): counts them and reads the clock once in
+// TOOL_WORK_PER_CLOCK_READING.
 constexpr int32_t TOOL_WORK_PER_CLOCK_READING = 1024;
 extern int32_t tool_work_countdown;
 inline void ToolWorkDone() {

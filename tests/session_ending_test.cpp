@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
             "UciWaitingForStop", {"uci", "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go infinite"}, false},
         LostOutputCase{"XboardAnalyzeInputOpen", {"xboard", "post", "analyze"}, false},
         LostOutputCase{"XboardOwnMove", {"xboard", "new", "easy", "level 0 60 0", "time 360000", "go"}, false},
-        LostOutputCase{"IdleAtThePrompt", {"uci"}, false}),
+        LostOutputCase{"IdleAtThePrompt", {"uci"}, false},
+        // The console's self-play: one search after another.
+        LostOutputCase{"ConsoleDemo", {"demo"}, false}),
     [](const testing::TestParamInfo<LostOutputCase>& info) { return std::string(info.param.name); });
 
 struct InterruptCase {
