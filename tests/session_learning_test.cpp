@@ -267,7 +267,15 @@ TEST(SessionLearning, AStartInAnotherPidNamespaceLeavesALiveEnginesTemporary) {
       !Runs("unshare --pid --fork --kill-child true"))
     GTEST_SKIP() << "needs strace and new PID namespaces (the superuser)";
   SessionOptions held = WithIni("Learning = on\n");
-  held.launcher = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=6s"};
+  // LeakSanitizer cannot stop the threads of a process that strace traces
+  // (the sanitizer build of CI checks leaks): the traced engine goes without.
+  const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+  const std::string without_leak_check =
+      std::string("ASAN_OPTIONS=") + (sanitizer_options ? sanitizer_options : "") + ":detect_leaks=0";
+  const std::vector<std::string> strace = {"strace", "-qq",         "-o", "/dev/null",
+                                           "-e",     "trace=fsync", "-e", "inject=fsync:delay_enter=6s"};
+  held.launcher = {"env", without_leak_check};
+  held.launcher.insert(held.launcher.end(), strace.begin(), strace.end());
   EngineSession first(held);
   ASSERT_TRUE(first.started()) << first.error();
   std::string temporary;
