@@ -58,7 +58,7 @@ void AbandonPonderSearch() {
 int OnlyInputEndsSearch() {
   if (pondering_now || go_ponder || SearchIsInfinite() || analyze_mode_active) return 1;
   const int depth_limited = depth_limit < NO_DEPTH_LIMIT || max_depth < NO_DEPTH_LIMIT;
-  return MoveClock() == -1 && fixed_move_time == 0 && node_limit == 0 && !depth_limited;
+  return MoveIsUntimed() && node_limit == 0 && !depth_limited;
 }
 
 void PrintStatusLine() {

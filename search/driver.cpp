@@ -231,12 +231,10 @@ void NoteClockReading() { own_clock.front_end_reads = 1; }
 
 int32_t MoveClock() { return OwnClockRuns() ? own_clock.left : time_left; }
 
+int MoveIsUntimed() { return MoveClock() == -1 && fixed_move_time == 0; }
+
 void AllocateTime() {
-  const int own = OwnClockRuns();
-  const int32_t clock = MoveClock();
-  const int32_t period_moves = own ? own_clock.period_moves : moves_to_go;
-  const int32_t increment = own ? own_clock.increment : own_increment;
-  if (clock == -1 && fixed_move_time == 0) {
+  if (MoveIsUntimed()) {
     target_time = hard_time_limit = 9999999;
     poll_interval = NodeLimitedPollInterval(50000);
     return;
@@ -247,9 +245,11 @@ void AllocateTime() {
     poll_interval = NodeLimitedPollInterval(FIXED_TIME_POLL_INTERVAL);
     return;
   }
-  const int64_t r = int64_t(95) * clock / 100 - 1;
+  const int own = OwnClockRuns();
+  const int32_t period_moves = own ? own_clock.period_moves : moves_to_go;
+  const int64_t r = int64_t(95) * MoveClock() / 100 - 1;
   const int64_t m = game_ply / 2 + 1;
-  const int64_t inc = increment;
+  const int64_t inc = own ? own_clock.increment : own_increment;
   int64_t t, h;
   if (period_moves != 0) {
     int64_t k;
@@ -322,7 +322,7 @@ void PlayAndPonder() {
     }
 
     AllocateTime();
-    const int depth = MoveClock() == -1 && fixed_move_time == 0 ? max_depth : 999;
+    const int depth = MoveIsUntimed() ? max_depth : 999;
     if (SearchRoot(depth, 1)) {
       if (pondering_now) {
         // The predicted move ends the game: take it back and let the

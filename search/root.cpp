@@ -439,7 +439,7 @@ int SearchIsInfinite() {
   if (!uci_mode) return 0;
   if (time_left == INFINITE_CLOCK) return 1;
   // A bare "go": no clock and no limit of any kind.
-  return time_left == -1 && fixed_move_time == 0 && node_limit == 0 && mate_goal == 0 && max_depth >= NO_DEPTH_LIMIT;
+  return MoveIsUntimed() && node_limit == 0 && mate_goal == 0 && max_depth >= NO_DEPTH_LIMIT;
 }
 
 // A tool's search (silent) never waits: no front end awaits its answer, and

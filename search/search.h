@@ -128,6 +128,9 @@ void AllocateTime();
 // none), or in the xboard dialect the engine's own when the front end sends
 // none (search/driver.h).
 int32_t MoveClock();
+// No clock and no move time: nothing but a depth limit (or the input) ends
+// the search for the move.
+int MoveIsUntimed();
 // 1 for a UCI search that only "stop" ends: "go infinite", or a bare "go"
 // with no clock and no limit.
 int SearchIsInfinite();

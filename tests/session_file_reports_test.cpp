@@ -5,8 +5,6 @@
 // reports are composed at run time, with the reason the system gave.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +29,7 @@ constexpr char kIniUnreadable[] = "Dravelnor.ini WARNING: cannot be read (";
 constexpr char kTrainingFile[] = "work/chess/dravelnor/release/source.pgn";
 // A published game: tuning on it soon keeps a try, which goes to tune.log.
 std::string TrainingGame() {
-  std::ifstream in(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/world-championship-2023-game1.pgn");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return ReadWholeFile(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/world-championship-2023-game1.pgn");
 }
 const std::string kTrainingGame = TrainingGame();
 
@@ -62,8 +57,8 @@ void ExpectReportWithoutXboardWords(const Provocation& p, const std::string& use
     ASSERT_TRUE(engine.Send(p.command));
     ASSERT_TRUE(engine.WaitForPrefix(p.report).matched) << engine.TranscriptText();
   }
-  // A tool still running may take its time over the quit: what it printed
-  // up to the end is read all the same.
+  // A tool still running ends at the quit too: what it printed up to the
+  // end is read all the same.
   engine.Send("quit");
   engine.WaitExit(2000);
   for (const std::string& line : engine.transcript()) EXPECT_EQ(XboardStartFailureWord(line), "") << line;

@@ -85,6 +85,11 @@ bool RunsUnderEmulator();
 // CI runs the tests as the superuser. A test of what permissions keep from
 // the engine runs it as this user then.
 constexpr char kUnprivilegedUser[] = "nobody";
+// User numbers that the superuser gives folders and links to in the tests
+// of links planted by other users: its own, nobody's, and one of no account.
+constexpr long kRoot = 0;
+constexpr long kNobody = 65534;
+constexpr long kOtherUser = 12345;
 // Sets the options so that the engine runs without the superuser's rights:
 // as kUnprivilegedUser when the tests run as the superuser, else as the
 // tests run. "" when so, else why it cannot be (no such user, or one that

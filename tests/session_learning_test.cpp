@@ -141,12 +141,6 @@ TEST(SessionLearning, StartUpMakesTheFileWhenLearningOrItsDataIsOnAndLeavesAnOld
   EXPECT_EQ(Quit(engine, "Learn.vo1"), old);
 }
 
-// The bytes of a file ("" when missing).
-std::string ReadPath(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The folder's entries, sorted, without the harness's standard error files.
 std::vector<std::string> FolderEntries(const std::string& directory) {
   std::vector<std::string> names;
@@ -372,7 +366,7 @@ TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
 // failure, and the engine plays on. The other links are followed.
 TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
-  constexpr long kNoLink = -2, kRoot = 0, kNobody = 65534, kOtherUser = 12345;
+  constexpr long kNoLink = -2;
   struct Case {
     const char* what;
     long folder_owner;
@@ -414,8 +408,8 @@ TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
     const bool file_used = c.file_link == kNoLink || followed(c.file_link);
     const bool log_used = file_used && (c.log_link == kNoLink || followed(c.log_link));
     // The files the links lead to, or the engine's own in their place.
-    const std::string file = ReadPath((c.file_link == kNoLink ? shared : own) + "/Learn.vo1");
-    const std::string log = ReadPath((c.log_link == kNoLink ? shared : own) + "/learn.log");
+    const std::string file = ReadWholeFile((c.file_link == kNoLink ? shared : own) + "/Learn.vo1");
+    const std::string log = ReadWholeFile((c.log_link == kNoLink ? shared : own) + "/learn.log");
     EXPECT_TRUE(file == (file_used ? learnt.file : EmptyFile())) << "the learning file differs";
     const std::string log_before = c.log_link == kNoLink ? "" : old_log;
     EXPECT_EQ(log, log_before + (log_used ? learnt.log : ""));

@@ -23,15 +23,6 @@ namespace bw = book_writer;
 
 namespace {
 
-constexpr long kRoot = 0;
-constexpr long kNobody = 65534;
-constexpr long kOtherUser = 12345;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Ten start positions, each numbered in its move counter: epdevl copies
 // the tenth into out.epd.
 std::string TenPositions() {
@@ -101,7 +92,7 @@ TEST(SessionLinks, FilesAreWrittenThroughNoLinkOfAnotherUser) {
     EXPECT_EQ(scores.size(), c.followed ? 10u : 1u) << Join(scores);
     if (!c.followed) EXPECT_EQ(Join(scores), Join({"Error opening \"out.epd\"!"}));
     const std::string tenth = Split(TenPositions(), '\n')[9] + "\n";
-    EXPECT_EQ(ReadText(own + "/out.epd"), c.followed ? tenth : kOwnText);
+    EXPECT_EQ(ReadWholeFile(own + "/out.epd"), c.followed ? tenth : kOwnText);
 
     ASSERT_TRUE(engine.Send("tunenew"));
     const WaitResult first = engine.WaitForRegex("(Success|Fail), score = [0-9]+");
@@ -111,7 +102,7 @@ TEST(SessionLinks, FilesAreWrittenThroughNoLinkOfAnotherUser) {
     ASSERT_EQ(std::remove((shared + "/" + kTrainingPlace).c_str()), 0);
     const WaitResult end = engine.Sync(30000);
     ASSERT_TRUE(end.matched) << engine.TranscriptText();
-    const std::string log = ReadText(own + "/tune.log");
+    const std::string log = ReadWholeFile(own + "/tune.log");
     if (c.followed) {
       EXPECT_TRUE(StartsWith(log, std::string(kOwnText) + "knight_opening_ah[6] = ")) << log;
       EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "Error writing \"tune.log\"!").empty());
@@ -179,7 +170,7 @@ TEST(SessionLinks, EachLinkOnTheWayToAFileIsJudged) {
     EngineSession engine(options);
     ASSERT_TRUE(Ready(engine)) << engine.error();
     const std::vector<std::string> lines = engine.Run("epdevl pos.epd");
-    const std::string text = ReadText(own + "/out.epd");
+    const std::string text = ReadWholeFile(own + "/out.epd");
     if (c.written) {
       EXPECT_EQ(lines.size(), 10u) << Join(lines);
       EXPECT_EQ(text, tenth);

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "board/notation.h"
 #include "session_harness.h"
+#include "test_util.h"
 
 using namespace session;
 
@@ -28,11 +27,7 @@ constexpr char kOpening[] =
     "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Bxc6 dxc6\n"
     "7. Re1 Nd7 8. d4 exd4 9. Qxd4 O-O 10. Bf4 Nc5 11. Qe3 Bg4 12. Nd4\n"
     "Qd7 13. Nc3 Rad8 14. Nf5 Ne6 15. Nxe7+ Qxe7 1-0\n";
-std::string Copies(const std::string& game, int count) {
-  std::string text;
-  for (int i = 0; i < count; i++) text += game + "\n";
-  return text;
-}
+std::string Copies(const std::string& game, int count) { return Repeated(game + "\n", count); }
 
 // What a scan printed, up to the answer to "isready": the progress lines
 // end in a carriage return, so the answer may share its line with one.
@@ -216,13 +211,11 @@ TEST(SessionPgnFiles, EveryRunHasItsOwnFigure) {
 // held open, or after a clock was set. The hit test's two-ply searches end
 // by their depth, never by the end of the input.
 TEST(SessionPgnFiles, TheFigureIsTheSameWhateverTheInput) {
-  std::ifstream in(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/match_games.pgn", std::ios::binary);
-  std::stringstream games;
-  games << in.rdbuf();
-  ASSERT_FALSE(games.str().empty());
+  const std::string games = ReadWholeFile(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/match_games.pgn");
+  ASSERT_FALSE(games.empty());
   SessionOptions options;
   // 112 games of real play: the figure comes after the 100th.
-  options.files.push_back({kPgnevalPlace, Copies(games.str(), 8)});
+  options.files.push_back({kPgnevalPlace, Copies(games, 8)});
   std::vector<std::string> figures;
   for (const char* input : {"pgneval\n", "time 1000\npgneval\n"}) {
     SCOPED_TRACE(input);

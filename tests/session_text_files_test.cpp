@@ -4,12 +4,11 @@
 // that does not give every value.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "session_harness.h"
+#include "test_util.h"
 
 using namespace session;
 
@@ -29,12 +28,7 @@ std::string Utf16(const std::string& text, bool big_endian = false) {
   return bytes;
 }
 
-std::string CommittedValues() {
-  std::ifstream in(std::string(DRAVELNOR_DATA_DIR) + "/values.txt", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string CommittedValues() { return ReadWholeFile(std::string(DRAVELNOR_DATA_DIR) + "/values.txt"); }
 
 // Values 31 and 32 (the knight's corrections, opening and endgame) raised
 // by 40: a file whose evaluation differs from the built-in values'.

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "session_harness.h"
+#include "test_util.h"
 
 using namespace session;
 
@@ -33,11 +32,6 @@ std::string ShortGame() {
   for (int i = 0; i < 15; i++)
     moves += std::to_string(2 * i + 1) + ". Nf3 Nf6 " + std::to_string(2 * i + 2) + ". Ng1 Ng8 ";
   return "[Event \"t\"]\n[Result \"1/2-1/2\"]\n\n" + moves + "1/2-1/2\n\n";
-}
-std::string Copies(const std::string& text, int count) {
-  std::string all;
-  for (int i = 0; i < count; i++) all += text;
-  return all;
 }
 
 // A million positions: the whole file takes about a second in the fastest
@@ -67,16 +61,16 @@ std::vector<ToolRun> ToolRuns() {
       // 10,100 games of 48 searches each: about 12 s.
       {"Pgneval",
        "pgneval",
-       {{kPgnevalPlace, Copies(ShortGame(), 10100)}},
+       {{kPgnevalPlace, Repeated(ShortGame(), 10100)}},
        [](EngineSession& e) { return e.WaitForPartial("\r"); }},
       // 1000 passes over 165 parameters, each try a scan of the file.
       {"Tunenew",
        "tunenew",
-       {{kTrainingPlace, Copies(ShortGame(), 200)}},
+       {{kTrainingPlace, Repeated(ShortGame(), 200)}},
        [](EngineSession& e) { return e.WaitForPrefix("Trying ").matched; }},
       {"Epdevl",
        "epdevl big.epd",
-       {{"big.epd", Copies(kEpdLine, kEpdLines)}},
+       {{"big.epd", Repeated(kEpdLine, kEpdLines)}},
        [](EngineSession& e) { return e.ReadLine().has_value(); }},
   };
 }
@@ -130,23 +124,16 @@ INSTANTIATE_TEST_SUITE_P(Tools, SessionToolRunEnd,
                                   (std::get<1>(info.param) == OUTPUT_LOST ? "OutputLost" : "QuitTyped");
                          });
 
-std::string MatchGames() {
-  std::ifstream in(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/match_games.pgn", std::ios::binary);
-  std::stringstream games;
-  games << in.rdbuf();
-  return games.str();
-}
-
 // Lines typed during a scan of real games are no commands to its searches:
 // "new" stops none of them (the figure stays that of a scan alone), "perft"
 // is not dropped and "isready" is not answered before the scan is done.
 // They all run after it, in their order.
 TEST(SessionToolRuns, LinesTypedDuringAScanWaitForItsEnd) {
-  const std::string games = MatchGames();
+  const std::string games = ReadWholeFile(std::string(DRAVELNOR_SOURCE_DIR) + "/tests/pgn_scan/match_games.pgn");
   ASSERT_FALSE(games.empty());
   SessionOptions options;
   // 224 games of real play: figures after the 100th and the 200th.
-  options.files.push_back({kPgnevalPlace, Copies(games, 16)});
+  options.files.push_back({kPgnevalPlace, Repeated(games, 16)});
   EngineSession engine(options);
   ASSERT_TRUE(Ready(engine));
   ASSERT_TRUE(engine.Send("pgneval"));

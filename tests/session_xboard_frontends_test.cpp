@@ -28,8 +28,9 @@ bool IsThinkingLine(const std::string& line) {
   return std::regex_match(line, thinking);
 }
 
-// Sends the lines, each of which must print nothing.
-testing::AssertionResult RunQuiet(EngineSession& engine, const std::vector<std::string>& lines) {
+// The engine started, then the lines, each of which must print nothing.
+testing::AssertionResult ReadyAfter(EngineSession& engine, const std::vector<std::string>& lines) {
+  if (const testing::AssertionResult ready = Ready(engine); !ready) return ready;
   for (const std::string& line : lines) {
     const std::vector<std::string> out = engine.Run(line);
     if (!out.empty()) return testing::AssertionFailure() << line << " printed:\n" << Join(out);
@@ -60,8 +61,7 @@ class SessionXboardNoClock : public testing::TestWithParam<NoClockCase> {};
 
 TEST_P(SessionXboardNoClock, TheEngineKeepsAClockOfItsOwnAndMoves) {
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(RunQuiet(engine, GetParam().setup));
+  ASSERT_TRUE(ReadyAfter(engine, GetParam().setup));
   ASSERT_TRUE(engine.Send(GetParam().first));
   const std::vector<std::string> before =
       GetParam().first == "go" ? std::vector<std::string>{} : std::vector<std::string>{GetParam().first};
@@ -85,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(FrontEnds, SessionXboardNoClock,
 // engine playing both sides (one "go" a move) stays within the 4 seconds.
 TEST(SessionXboardNoClock, TheOwnClockIsChargedForEveryMove) {
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "level 20 0:04 0"}));
+  ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "easy", "level 20 0:04 0"}));
   std::vector<std::string> game;
   double thinking = 0;
   // Both sides' 19 moves: the 20th of either side ends the period.
@@ -107,10 +106,9 @@ TEST(SessionXboardNoClock, TheOwnClockIsChargedForEveryMove) {
 TEST(SessionXboardNoClock, AFrontEndsOwnLimitsAndTheConsoleStayAsTheyWere) {
   {
     EngineSession engine;
-    ASSERT_TRUE(Ready(engine));
     // A clock of 100 seconds for 40 moves: about 2 seconds a move, which
     // no own clock of the engine would give.
-    ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "level 40 0:02 0", "time 10000", "otim 10000"}));
+    ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "easy", "level 40 0:02 0", "time 10000", "otim 10000"}));
     const Clock::time_point sent = Clock::now();
     ASSERT_TRUE(engine.Send("go"));
     ASSERT_FALSE(MoveOf(engine.WaitForPrefix("move ", 20000)).empty()) << engine.TranscriptText();
@@ -118,8 +116,9 @@ TEST(SessionXboardNoClock, AFrontEndsOwnLimitsAndTheConsoleStayAsTheyWere) {
   }
   {
     EngineSession engine;
-    ASSERT_TRUE(Ready(engine));
-    ASSERT_TRUE(RunQuiet(engine, {"easy", "new"}));
+    // A control of 2 seconds for 40 moves: a clock of the engine's own would
+    // answer within a tenth of a second.
+    ASSERT_TRUE(ReadyAfter(engine, {"easy", "new", "level 40 0:02 0"}));
     ASSERT_TRUE(engine.Send("go"));
     EXPECT_FALSE(engine.WaitForPrefix("move ", 1500).matched) << engine.TranscriptText();
     ASSERT_TRUE(engine.Send("?"));
@@ -143,8 +142,7 @@ class SessionXboardPingOnMove : public testing::TestWithParam<PingCase> {};
 
 TEST_P(SessionXboardPingOnMove, IsAnsweredAfterTheMove) {
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(RunQuiet(engine, GetParam().setup));
+  ASSERT_TRUE(ReadyAfter(engine, GetParam().setup));
   ASSERT_TRUE(engine.Send("e2e4"));
   Pause(300);
   for (const std::string& line : GetParam().during) ASSERT_TRUE(engine.Send(line));
@@ -181,8 +179,7 @@ class SessionXboardToggleOnMove : public testing::TestWithParam<const char*> {};
 
 TEST_P(SessionXboardToggleOnMove, TheSearchGoesOnToItsTime) {
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "st 2"}));
+  ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "easy", "st 2"}));
   ASSERT_TRUE(engine.Send("e2e4"));
   Pause(300);
   const Clock::time_point sent = Clock::now();
@@ -207,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SessionXboardToggleOnMove,
 TEST(SessionXboardToggleOnMove, PostShowsTheThinkingAndPonderingFollowsTheLastWord) {
   {
     EngineSession engine;
-    ASSERT_TRUE(Ready(engine));
-    ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "nopost", "st 2"}));
+    ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "easy", "nopost", "st 2"}));
     ASSERT_TRUE(engine.Send("e2e4"));
     Pause(300);
     ASSERT_TRUE(engine.Send("post"));
@@ -222,8 +218,7 @@ TEST(SessionXboardToggleOnMove, PostShowsTheThinkingAndPonderingFollowsTheLastWo
   }
   for (const bool ponder : {true, false}) {
     EngineSession engine;
-    ASSERT_TRUE(Ready(engine));
-    ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", ponder ? "easy" : "hard", "st 1"}));
+    ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", ponder ? "easy" : "hard", "st 1"}));
     ASSERT_TRUE(engine.Send("e2e4"));
     Pause(300);
     ASSERT_TRUE(engine.Send(ponder ? "hard" : "easy"));
@@ -257,8 +252,7 @@ class SessionXboardGameEnd : public testing::TestWithParam<GameEndCase> {};
 
 TEST_P(SessionXboardGameEnd, OneResultLine) {
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "easy", "st 1", "force", "setboard " + GetParam().fen}));
+  ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "easy", "st 1", "force", "setboard " + GetParam().fen}));
   for (const std::string& move : GetParam().moves) ASSERT_TRUE(engine.Send(move));
   ASSERT_TRUE(engine.Sync().matched);
   ASSERT_TRUE(engine.Send("go"));
@@ -285,8 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SessionXboardHint, APromotionCarriesItsPiece) {
   const std::string fen = "8/8/8/8/8/3K1k2/6p1/8 w - - 0 1";
   EngineSession engine;
-  ASSERT_TRUE(Ready(engine));
-  ASSERT_TRUE(RunQuiet(engine, {"xboard", "new", "hard", "sd 4", "force", "setboard " + fen}));
+  ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "hard", "sd 4", "force", "setboard " + fen}));
   ASSERT_TRUE(engine.Send("go"));
   const std::string move = MoveOf(engine.WaitForPrefix("move ", 10000));
   ASSERT_TRUE(IsLegalIn(fen, {}, move)) << move << engine.TranscriptText();

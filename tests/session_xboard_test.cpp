@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "board/board.h"
 #include "session_harness.h"
+#include "test_util.h"
 
 using namespace session;
 
@@ -786,8 +786,6 @@ TEST(SessionXboard, LowestResignValueResignsAtOnce) {
 // learning file that is not one, missing tables, PGN files and books) and
 // is asked in each dialect for the messages that name them.
 TEST(SessionXboard, NoLineHoldsAWordThatMakesTheGuiDropTheEngine) {
-  const char* const kFatalWords[] = {"unknown host", "no remote directory", "not found",
-                                     "no such file", "can't alloc",         "permission denied"};
   SessionOptions options;
   options.files = {
       {"Dravelnor.ini",
@@ -809,10 +807,7 @@ TEST(SessionXboard, NoLineHoldsAWordThatMakesTheGuiDropTheEngine) {
   for (const char* expected : {"WARNING", "Invalid book format", "not a learning file", "No EGTB files found",
                                "Illegal move", "Error opening file", "gone.vop"})
     EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
-  for (std::string line : engine.transcript()) {
-    for (char& c : line) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* word : kFatalWords) EXPECT_EQ(line.find(word), std::string::npos) << line;
-  }
+  for (const std::string& line : engine.transcript()) EXPECT_EQ(XboardStartFailureWord(line), "") << line;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -44,6 +46,18 @@ std::string MakeTestFolder(const char* name) {
     return "";
   }
   return pattern;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Repeated(const std::string& text, int count) {
+  std::string all;
+  all.reserve(text.size() * size_t(count > 0 ? count : 0));
+  for (int i = 0; i < count; i++) all += text;
+  return all;
 }
 
 std::string OpenBookForTest(const std::string& path) {

@@ -21,6 +21,10 @@ void InitSearchForTests();
 // A new empty folder under /tmp for a test's files; fails the test when it
 // cannot be made. The caller removes it.
 std::string MakeTestFolder(const char* name);
+// The bytes of the file at path ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+// The text count times over.
+std::string Repeated(const std::string& text, int count);
 // Opens the book with the engine's OpenOpeningBook; what it printed.
 std::string OpenBookForTest(const std::string& path);
 // The path of a file under the source tree's data/ folder.
