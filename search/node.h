@@ -9,6 +9,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/movegen.h"
 #include "board/movekeys.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
@@ -70,16 +71,29 @@ inline int CanReturnBy(uint32_t stored) {
   return 0;
 }
 
-// 1 when the node is a draw by the fifty-move rule, by a repetition of an
-// earlier position of the game or search, or (beta <= 0) because the side to
-// move can return to an earlier position by one quiet move. Never reads
+// A mate on the move that fills the fifty-move count wins: the rule draws
+// only a side that is not mated. Asked only once the count is full, so the
+// evasions it generates (and drops) cost nothing in other nodes.
+inline int SideToMoveIsMated() {
+  if (!ply_records[ply].in_check) return 0;
+  const int start = move_list_end;
+  GenerateEvasions();
+  const int mated = move_list_end == start;
+  move_list_end = start;
+  return mated;
+}
+
+// 1 when the node is a draw by the fifty-move rule (unless mated), by a
+// repetition of an earlier position of the game or search, or (beta <= 0)
+// because the side to move can return to an earlier position by one quiet
+// move. Never reads
 // below the set-up position (a FEN's count may reach further back than its
 // history, and the record under it is the double step its en passant square
 // stands for), nor past the reversible plies.
 inline int IsDrawByRepetition(int32_t beta) {
   const Board& b = thread_board;
   if (b.FiftyCount < 3) return 0;
-  if (b.FiftyCount >= 100) return 1;
+  if (b.FiftyCount >= FIFTY_MOVE_PLIES) return !SideToMoveIsMated();
   const int n = game_ply;
   if (n < 3) return 0;
   int oldest = n - b.FiftyCount;
