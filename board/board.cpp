@@ -78,6 +78,61 @@ void NewGame() {
   book_learning_done = 0;
 }
 
+namespace {
+
+// What tells one game on the board from another.
+struct GameStamp {
+  uint64_t key;
+  int32_t side, castling, fifty, ply, setup_ply;
+  Move last_move;
+  bool operator==(const GameStamp&) const = default;
+};
+
+GameStamp StampOfGame() {
+  const Board& b = thread_board;
+  return {b.Key,
+          int32_t(b.SideToMove),
+          int32_t(b.Castling),
+          int32_t(b.FiftyCount),
+          game_ply,
+          setup_ply,
+          game_ply > 0 ? game_history[game_ply - 1].Move : 0};
+}
+
+struct LentBoard {
+  bool lent = false;
+  Board board;
+  UndoRecord history[GAME_HISTORY_SIZE];
+  int32_t ply, setup_ply;
+  GameStamp left;  // the board as the engine left it
+};
+LentBoard lent_board;
+
+}  // namespace
+
+void LendBoard() {
+  LentBoard& l = lent_board;
+  if (l.lent && StampOfGame() == l.left) return;
+  l.board = thread_board;
+  std::memcpy(l.history, game_history, sizeof(UndoRecord) * size_t(game_ply));
+  l.ply = game_ply;
+  l.setup_ply = setup_ply;
+  l.lent = true;
+}
+
+void MarkBoardLent() { lent_board.left = StampOfGame(); }
+
+void ReclaimBoard() {
+  LentBoard& l = lent_board;
+  if (!l.lent) return;
+  l.lent = false;
+  if (!(StampOfGame() == l.left)) return;
+  thread_board = l.board;
+  std::memcpy(game_history, l.history, sizeof(UndoRecord) * size_t(l.ply));
+  game_ply = l.ply;
+  setup_ply = l.setup_ply;
+}
+
 // ---------------------------------------------------------------------------
 // Consistency check.
 

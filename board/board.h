@@ -157,3 +157,18 @@ int VerifyBoard();
 inline int GameHasRoomForMove() { return game_ply < MAX_GAME_PLIES; }
 // 1 when the game has a ply played since its set-up position to take back.
 inline int CanTakeBack() { return game_ply > setup_ply; }
+
+// The board lent to the engine's own use. In the UCI dialect the engine
+// plays its answer on the board (what it learns from its game reads it
+// there), and a console tool leaves the last position it looked at; the
+// front end's next "go", "ponderhit" or "position" takes its own position
+// back. A change that anything else makes in between is the front end's
+// and stands: the lent game is then dropped.
+// Before the engine changes the board: the game on it is kept aside,
+// unless a lent one is kept already and the board is as the engine left it.
+void LendBoard();
+// After the change: how the engine leaves the board.
+void MarkBoardLent();
+// The game kept aside back on the board, when the board is still as the
+// engine left it; the lent game is dropped in any case.
+void ReclaimBoard();

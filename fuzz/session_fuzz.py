@@ -345,7 +345,7 @@ class Judge:
 
     def _run(self, engine, steps, strict):
         holds = False
-        answers = []  # answers read and not yet judged
+        answers = []  # answers read and not yet judged: (kind, move)
         quit_sent = False
 
         legal_typed = set()  # typed moves that were legal where they were typed
@@ -353,7 +353,7 @@ class Judge:
         def note(line):
             m = ANSWER_RE.match(line)
             if m:
-                answers.append(m.group(2))
+                answers.append((m.group(1), m.group(2)))
             refused = REFUSED_RE.match(line)
             if strict and refused and refused.group(1).strip() in legal_typed:
                 raise Failure("refused", "a legal typed move was refused: " + line)
@@ -365,7 +365,7 @@ class Judge:
                 self._check_alive(engine, quit_sent)
                 raise Failure("isready", "no readyok %s within %d s" % (what, self.timeout))
 
-        def judge_answer(move):
+        def judge_answer(kind, move):
             nonlocal holds
             if self.position is not None and strict:
                 legal = self._legal(self.position)
@@ -376,7 +376,9 @@ class Judge:
                                           % (describe(self.position), len(legal)))
                     elif move not in legal:
                         raise Failure("illegal", "%s is not legal after %s" % (move, describe(self.position)))
-                if not holds and move != "0000":
+                # A UCI answer leaves the front end's position: its next
+                # "go" searches that again.
+                if not holds and move != "0000" and kind == "move":
                     self.position = (self.position[0], self.position[1] + [move])
             holds = False
 
@@ -411,7 +413,7 @@ class Judge:
             elif name == "quiet":
                 self._collect(engine, int(arg) / 1000.0, note)
                 if answers and strict:
-                    raise Failure("answer", "a move came while none was due: %s" % answers[0])
+                    raise Failure("answer", "a move came while none was due: %s" % answers[0][1])
                 answers.clear()
             elif name in ("answer", "answer-optional"):
                 optional = name == "answer-optional"
@@ -420,9 +422,10 @@ class Judge:
                 # Anything more before the engine is idle again is a second answer.
                 sync("after an answer")
                 if strict and len(answers) > 1:
-                    raise Failure("answer", "more than one answer to a search: %s" % " ".join(answers))
+                    raise Failure("answer", "more than one answer to a search: %s"
+                                  % " ".join(move for _, move in answers))
                 if answers:
-                    judge_answer(answers[0])
+                    judge_answer(*answers[0])
                 elif not optional and strict:
                     self._check_alive(engine, quit_sent)
                     raise Failure("answer", "no answer to a search within %d s" % self.timeout)
@@ -556,6 +559,8 @@ class Generator:
             yield L("")  # the key press the help page waits for
         elif pick == "analyze":
             yield L("exit")  # analysis searches until it is left
+        elif pick == "ucinewgame" and dialect == "uci":
+            yield known((START, []))
         elif pick == "edit":
             yield L(".")  # edit reads pieces until its end mark
             # The edit rebuilds the men with rights of their own and no
@@ -715,12 +720,10 @@ class Generator:
                 return
             if ending < 0.55 or not limit:
                 # Without a limit "ponderhit" leaves a search that only
-                # "stop" ends. A "stop" read during the search plays the move on the
-                # engine's board, one read after it only gives the held
-                # answer: the next search gets its position anew.
+                # "stop" ends. Whether the "stop" came during the search or
+                # after it, the next search is of the same position.
                 yield L("stop")
                 yield D("answer")
-                yield D("unknown")
                 return
             else:
                 yield L("ponderhit")

@@ -89,12 +89,59 @@ int TypedMove(int) {
 
 // ---- console and xboard handlers ----
 
+// A console tool borrows the board and the search. When it is done, what a
+// front end left for its next command (a held ponder result, the lines of an
+// analysis, the state the clock and the learning read) is as before; its own
+// searches are plain ones, whatever the last "go" asked for.
+struct StateBeforeTool {
+  Move pending_best_move, ponder_move;
+  int32_t go_ponder, multi_pv, search_moves_count, mate_goal;
+  int32_t engine_side, root_side, root_score, searches_since_new_game;
+};
+StateBeforeTool state_before_tool;
+
+void BeginTool() {
+  StateBeforeTool& s = state_before_tool;
+  // In UCI the front end's position is taken back by its next search; the
+  // console sees the tool's last position.
+  if (uci_mode) LendBoard();
+  s.pending_best_move = pending_best_move;
+  s.ponder_move = ponder_move;
+  s.go_ponder = go_ponder;
+  s.multi_pv = multi_pv;
+  s.search_moves_count = search_moves_count;
+  s.mate_goal = mate_goal;
+  s.engine_side = engine_side;
+  s.root_side = root_side;
+  s.root_score = root_scores[0];
+  s.searches_since_new_game = searches_since_new_game;
+  go_ponder = search_moves_count = mate_goal = 0;
+}
+
+void EndTool() {
+  const StateBeforeTool& s = state_before_tool;
+  if (uci_mode) MarkBoardLent();
+  pending_best_move = s.pending_best_move;
+  ponder_move = s.ponder_move;
+  go_ponder = s.go_ponder;
+  multi_pv = s.multi_pv;
+  search_moves_count = s.search_moves_count;
+  mate_goal = s.mate_goal;
+  engine_side = s.engine_side;
+  root_side = s.root_side;
+  root_scores[0] = s.root_score;
+  searches_since_new_game = s.searches_since_new_game;
+  move_list_end = 0;
+}
+
 // Testing goes on: "p" alone also selects "post".
 int Pgneval(int) {
   // As "selftest" does: what an earlier search left in the tables would
   // change this run's figure.
   ClearSearchTables();
+  BeginTool();
   ScanPgnFile(PGN_EVAL_FILE);
+  EndTool();
   return 0;
 }
 int Quit(int) { ExitProgram(0); }
@@ -227,15 +274,21 @@ int Loadfen(int) {
 }
 
 int Epdevl(int) {
+  BeginTool();
   EvaluateEpdFile(tokens[1]);
+  EndTool();
   return 1;
 }
 int Selftest(int) {
+  BeginTool();
   ScoreParameterSet(TRAINING_FILE);
+  EndTool();
   return 1;
 }
 int Tunenew(int) {
+  BeginTool();
   RunTuning();
+  EndTool();
   return 1;
 }
 int Nopost(int) {
@@ -422,6 +475,9 @@ int Fritz(int) {
   return 0;
 }
 int Xboard(int) {
+  // The game goes on from the UCI front end's position, not from the
+  // engine's answer to it.
+  if (uci_mode) ReclaimBoard();
   node_limit = 0;
   max_depth = NO_DEPTH_LIMIT;
   moves_to_go = 0;

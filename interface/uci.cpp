@@ -121,6 +121,11 @@ void UciNewGame() {
   pending_best_move = 0;
   LearnDrawnGame();
   ForgetLastGame();
+  // A "go" that follows without a "position" searches the new game's.
+  if (uci_mode) {
+    ReclaimBoard();
+    NewGame();
+  }
 }
 
 void UciPosition(int n) {
@@ -128,6 +133,9 @@ void UciPosition(int n) {
   pending_best_move = 0;
   // A held ponder result belongs to the old position.
   go_ponder = 0;
+  // The board as the front end left it, for a FEN it refuses and a first
+  // word that sets nothing up.
+  if (uci_mode) ReclaimBoard();
   if (MatchKeyword("startpos", tokens[1])) {
     NewGame();
   } else if (MatchKeyword("fen", tokens[1])) {
@@ -145,6 +153,10 @@ void UciPosition(int n) {
 }
 
 void UciGo(int n) {
+  // The position that the front end set: its "go" without a new "position"
+  // (ChessX sends one to change its number of lines) means it, whatever the
+  // engine's last answer or a console tool left on the board.
+  if (uci_mode) ReclaimBoard();
   force_mode = 0;
   go_ponder = 0;
   search_moves_count = 0;
@@ -152,21 +164,30 @@ void UciGo(int n) {
   // later search to all but that one mate (a set-up position keeps it, as
   // "position fen" starts no new game).
   mate_goal = 0;
-  if (n > 1) {
+  // In UCI each "go" gives all its limits, and a bare one is an analysis;
+  // the console's and xboard's bare "go" keeps the limits of "level", "st"
+  // and "sd".
+  if (n > 1 || uci_mode) {
     moves_to_go = fixed_move_time = own_increment = node_limit = 0;
     max_depth = NO_DEPTH_LIMIT;
     // Without wtime or btime this search has no clock, whatever an earlier
     // "go" left: "go depth 5" after "go infinite" must not wait for "stop".
     time_left = -1;
+    // A clock given for the other side only still makes a timed search: the
+    // side to move has none left (python-chess sends "go btime 5000" for a
+    // limit on White's clock with White to move, and waits for an answer).
+    bool clock_given = false;
     const int side = int(thread_board.SideToMove);
     for (int i = 1; i < n; i++) {
       const char* t = tokens[i];
       const char* value = i + 1 < n ? tokens[i + 1] : "";
       if (MatchKeyword("btime", t)) {
         if (side == BLACK) time_left = MillisecondsArgument(value);
+        clock_given = true;
         i++;
       } else if (MatchKeyword("wtime", t)) {
         if (side == WHITE) time_left = MillisecondsArgument(value);
+        clock_given = true;
         i++;
       } else if (MatchKeyword("binc", t)) {
         if (side == BLACK) own_increment = MillisecondsArgument(value);
@@ -207,6 +228,7 @@ void UciGo(int n) {
         go_ponder = 1;
       }
     }
+    if (clock_given && time_left == -1) time_left = 0;
   }
   // What this search is, for the learning after it: the limits may change
   // before a later "ucinewgame" asks.
@@ -218,6 +240,8 @@ void UciGo(int n) {
 void TopLevelPonderHit() {
   if (!go_ponder) return;
   go_ponder = 0;
+  // The held move answers the position its search was given.
+  if (uci_mode) ReclaimBoard();
   // The held move, if it still fits the position on the board.
   const Move move = pending_best_move;
   if (!move || !IsLegalMove(move) || !GameHasRoomForMove()) return;

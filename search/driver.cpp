@@ -38,7 +38,25 @@ struct OwnClock {
   int32_t front_end_reads = 0;                  // "time" came this game
 };
 OwnClock own_clock;
+// No move on the own clock takes longer than twice the control's average
+// move, less a margin for the last poll and the output: nothing on the
+// front end's side shows how long the engine may think, and gnome-chess
+// gives it up after 30 seconds. A game it resumes has used an unknown part
+// of the period, and time saved early must not pile up on the last moves.
 constexpr int32_t OWN_CLOCK_HARD_FACTOR = 2;
+constexpr int32_t OWN_CLOCK_MARGIN = 50;  // centiseconds
+
+// The part of a clock reading the allocation shares out, and a move's share
+// of it when the rest of the game must be played on it (with the increment).
+int64_t UsableClock(int64_t clock) { return 95 * clock / 100 - 1; }
+int64_t SuddenDeathShare(int64_t usable, int64_t increment) { return (29 * increment + usable) / 30; }
+
+// The control's average move: a period's base over its moves, or for a game
+// in one period what the allocation gives a move on a full clock.
+int64_t OwnClockAverageMove() {
+  if (own_clock.period_moves > 0) return own_clock.period_time / own_clock.period_moves + own_clock.increment;
+  return SuddenDeathShare(UsableClock(own_clock.period_time), own_clock.increment);
+}
 
 // The front end leaves the engine to time itself: nothing else would end
 // its search. The console, where a person types "?", keeps thinking.
@@ -156,7 +174,10 @@ void PlaySearchedMove(Move best, int32_t s) {
   const int32_t previous_score = resign_scores[9];
   const int charge_own_clock = !uci_mode && OwnClockRuns();
   const int32_t move_number = game_ply / 2 + 1;
+  // In UCI the front end's position comes back at its next search.
+  if (uci_mode) LendBoard();
   MakeMove(best, 1);
+  if (uci_mode) MarkBoardLent();
   ShiftResignWindow(thread_board.Key, known ? s : previous_score, book_move_played);
   if (uci_mode) {
     pending_best_move = best;
@@ -247,7 +268,7 @@ void AllocateTime() {
   }
   const int own = OwnClockRuns();
   const int32_t period_moves = own ? own_clock.period_moves : moves_to_go;
-  const int64_t r = int64_t(95) * MoveClock() / 100 - 1;
+  const int64_t r = UsableClock(MoveClock());
   const int64_t m = game_ply / 2 + 1;
   const int64_t inc = own ? own_clock.increment : own_increment;
   int64_t t, h;
@@ -266,7 +287,7 @@ void AllocateTime() {
     t = (r - inc + inc * k) / k;
     h = 7 * t;
   } else {
-    t = (29 * inc + r) / 30;
+    t = SuddenDeathShare(r, inc);
     if (thread_board.MaterialIndex != NO_MATERIAL_INDEX) {
       const int64_t half = t >> 1;
       t = half + ((material_table[thread_board.MaterialIndex].time_factor * half) >> 8);
@@ -277,10 +298,11 @@ void AllocateTime() {
   t = Max(t, 5);
   hard_time_limit = ClampTime(Min(Min(r >> 1, 7 * t), h));
   target_time = ClampTime(Max(3 * t / 4, 1));
-  // A front end that shows no clock shows no reason for a long think either
-  // (gnome-chess gives an engine up after 30 seconds): on its own clock the
-  // engine stays within twice its planned time.
-  if (own) hard_time_limit = ClampTime(Min(hard_time_limit, int64_t(OWN_CLOCK_HARD_FACTOR) * target_time));
+  // On its own clock the engine also stays within twice its planned time.
+  if (own) {
+    const int64_t longest = Max(OWN_CLOCK_HARD_FACTOR * OwnClockAverageMove() - OWN_CLOCK_MARGIN, 1);
+    hard_time_limit = ClampTime(Min(Min(hard_time_limit, int64_t(OWN_CLOCK_HARD_FACTOR) * target_time), longest));
+  }
   poll_interval = NodeLimitedPollInterval(PollIntervalFor(target_time));
 }
 

@@ -348,13 +348,9 @@ TEST_P(SessionUciNewDuringGameOverWait, NextSearchSearchesTheNewGame) {
   EngineSession engine;
   ASSERT_TRUE(Ready(engine));
   Uci(engine);
-  const Game mate{"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", {}};
-  EXPECT_EQ(Join(engine.Run(mate.Command())), "");
-  ASSERT_TRUE(engine.Send("go depth 1"));
-  const Answer mating = WaitBestmove(engine);
-  ASSERT_TRUE(mating.found) << engine.TranscriptText();
-  ASSERT_EQ(mating.best, "a1a8");
-  ASSERT_TRUE(LegalMovesIn(mate.fen, {"a1a8"}).empty());
+  const Game mated{"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", {"a1a8"}};
+  ASSERT_TRUE(LegalMovesIn(mated.fen, mated.moves).empty());
+  EXPECT_EQ(Join(engine.Run(mated.Command())), "");
 
   ASSERT_TRUE(engine.Send(GetParam()));
   EXPECT_FALSE(engine.WaitForPrefix("bestmove", 400).matched) << "answered before new";
@@ -899,3 +895,230 @@ TEST(SessionUci, NodeLimitHolds) {
     EXPECT_LE(nodes, limit + limit / 2) << engine.TranscriptText();
   }
 }
+
+namespace {
+
+// ---- the position a "go" searches ----
+
+// Every "go" searches the position that the last "position" set, whatever
+// used the board since: the engine's own answer, which it plays on its
+// board, or a console tool, which sets up positions of its own. A front end
+// that sends "go" again without "position" (ChessX does, to change its
+// number of lines) still means its own position.
+struct SamePositionCase {
+  const char* name;
+  std::vector<ExtraFile> files;
+  std::vector<std::string> between;  // after the first answer
+  const char* go;
+};
+
+void PrintTo(const SamePositionCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionUciSamePosition : public testing::TestWithParam<SamePositionCase> {};
+
+// Black is to move here; the engine's answer and the tools' last positions
+// (an EPD position and a game's, White to move in both) give White the move.
+const Game kBlackToMove{"startpos", {"e2e4"}};
+const ExtraFile kToolEpd{"t.epd", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - bm O-O-O;\n"};
+// The scan searches the game's positions from ply 12 on.
+const ExtraFile kToolPgn{"work/source.pgn",
+                         "[Result \"1-0\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O 6. Nf3 Nbd7 7. Rc1 c6 "
+                         "8. Bd3 dxc4 9. Bxc4 Nd5 1-0\n"};
+
+// The first move of every principal variation in the lines.
+std::vector<std::string> FirstPvMoves(const std::vector<std::string>& lines) {
+  std::vector<std::string> moves;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> words = Split(line);
+    for (size_t i = 0; i + 1 < words.size(); i++)
+      if (words[i] == "pv") moves.push_back(words[i + 1]);
+  }
+  return moves;
+}
+
+TEST_P(SessionUciSamePosition, GoSearchesThePositionThatPositionSet) {
+  const SamePositionCase& c = GetParam();
+  EngineSession engine(SessionOptions{.files = c.files});
+  ASSERT_TRUE(UciReady(engine));
+  EXPECT_EQ(Join(engine.Run(kBlackToMove.Command())), "");
+  ASSERT_TRUE(engine.Send("go depth 3"));
+  ExpectLegalAnswer(kBlackToMove, WaitBestmove(engine));
+  for (const std::string& line : c.between) engine.Run(line, 60000);
+  ASSERT_TRUE(engine.Send(c.go));
+  const Answer answer = WaitBestmove(engine);
+  ExpectLegalAnswer(kBlackToMove, answer);
+  const std::vector<std::string> lines = FirstPvMoves(answer.before);
+  ASSERT_FALSE(lines.empty()) << engine.TranscriptText();
+  for (const std::string& move : lines) EXPECT_TRUE(IsLegalIn("startpos", kBlackToMove.moves, move)) << move;
+  ExpectNothingMore(engine);
+}
+
+const SamePositionCase kSamePositionCases[] = {
+    {"GoAgain", {}, {}, "go depth 4"},
+    {"ChessXChangesItsLines", {}, {"setoption name MultiPV value 2"}, "go movetime 300"},
+    {"AfterEpdevl", {kToolEpd}, {"epdevl t.epd"}, "go depth 3"},
+    {"AfterPgneval", {kToolPgn}, {"pgneval"}, "go depth 3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionUciSamePosition, testing::ValuesIn(kSamePositionCases),
+                         [](const testing::TestParamInfo<SamePositionCase>& info) { return info.param.name; });
+
+// "ucinewgame" without a "position" after it leaves the initial position.
+TEST(SessionUci, AfterUcinewgameGoSearchesTheInitialPosition) {
+  EngineSession engine;
+  ASSERT_TRUE(UciReady(engine));
+  EXPECT_EQ(Join(engine.Run(kBlackToMove.Command())), "");
+  ASSERT_TRUE(engine.Send("go depth 3"));
+  ExpectLegalAnswer(kBlackToMove, WaitBestmove(engine));
+  EXPECT_EQ(Join(engine.Run("ucinewgame")), "");
+  ASSERT_TRUE(engine.Send("go depth 3"));
+  ExpectLegalAnswer(Game{}, WaitBestmove(engine));
+}
+
+// A position that other commands set up in UCI mode stands: only the
+// engine's own answer is taken back.
+TEST(SessionUci, APositionSetByAnotherCommandStands) {
+  struct Case {
+    std::string line;
+    Game searched;
+  };
+  const Case cases[] = {{"new", Game{}}, {std::string("loadfen ") + kKiwipete, Game{kKiwipete, {}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EngineSession engine;
+    ASSERT_TRUE(UciReady(engine));
+    EXPECT_EQ(Join(engine.Run(kBlackToMove.Command())), "");
+    ASSERT_TRUE(engine.Send("go depth 3"));
+    ExpectLegalAnswer(kBlackToMove, WaitBestmove(engine));
+    EXPECT_EQ(Join(engine.Run(c.line)), "");
+    ASSERT_TRUE(engine.Send("go depth 3"));
+    ExpectLegalAnswer(c.searched, WaitBestmove(engine));
+  }
+}
+
+// A ponder search that has ended holds its move for "ponderhit" or "stop",
+// also when a console tool ran in between.
+struct HeldPonderCase {
+  const char* name;
+  const char* tool;
+  const char* release;
+};
+
+void PrintTo(const HeldPonderCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionUciHeldPonder : public testing::TestWithParam<HeldPonderCase> {};
+
+TEST_P(SessionUciHeldPonder, ReleasedAfterATool) {
+  const HeldPonderCase& c = GetParam();
+  EngineSession engine(SessionOptions{.files = {kToolEpd, kToolPgn}});
+  ASSERT_TRUE(UciReady(engine));
+  EXPECT_EQ(Join(engine.Run(kBlackToMove.Command())), "");
+  ASSERT_TRUE(engine.Send("go ponder depth 3"));
+  // The search ends at its depth and holds its move.
+  ASSERT_TRUE(WaitUntilIdle(engine));
+  engine.Run(c.tool, 60000);
+  ASSERT_TRUE(engine.Send(c.release));
+  const Answer answer = WaitBestmove(engine, 5000);
+  ExpectLegalAnswer(kBlackToMove, answer);
+  ExpectNothingMore(engine);
+  // The next search is the front end's as usual.
+  const Game next{"startpos", kBlackToMove.With(answer.best)};
+  EXPECT_EQ(Join(engine.Run(next.Command())), "");
+  ASSERT_TRUE(engine.Send("go depth 2"));
+  ExpectLegalAnswer(next, WaitBestmove(engine));
+}
+
+const HeldPonderCase kHeldPonderCases[] = {
+    {"PgnevalThenPonderhit", "pgneval", "ponderhit"},
+    {"PgnevalThenStop", "pgneval", "stop"},
+    {"EpdevlThenPonderhit", "epdevl t.epd", "ponderhit"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionUciHeldPonder, testing::ValuesIn(kHeldPonderCases),
+                         [](const testing::TestParamInfo<HeldPonderCase>& info) { return info.param.name; });
+
+// ---- the limits of a "go" line ----
+
+// Each "go" line gives all its limits: a bare "go" (or one that gives no
+// limit of its own) is an analysis that only "stop" ends, whatever the "go"
+// before it limited.
+TEST(SessionUci, ABareGoKeepsNoLimitOfTheGoBefore) {
+  struct Case {
+    const char* before;
+    const char* go;
+  };
+  const Case cases[] = {
+      {"go nodes 3000", "go"},
+      {"go wtime 1000 btime 1000 movestogo 1", "go"},
+      {"go wtime 1000 btime 1000", "go winc 100"},
+      {"go depth 2", "go movestogo 5"},
+  };
+  EngineSession engine;
+  ASSERT_TRUE(UciReady(engine));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + ", then " + c.go);
+    EXPECT_EQ(Join(engine.Run("position startpos")), "");
+    ASSERT_TRUE(engine.Send(c.before));
+    ExpectLegalAnswer(Game{}, WaitBestmove(engine));
+    const Game next{"startpos", {"e2e4"}};
+    EXPECT_EQ(Join(engine.Run(next.Command())), "");
+    ASSERT_TRUE(engine.Send(c.go));
+    EXPECT_FALSE(engine.WaitForPrefix("bestmove", 1000).matched) << engine.TranscriptText();
+    ASSERT_TRUE(engine.Send("stop"));
+    ExpectLegalAnswer(next, WaitBestmove(engine));
+  }
+}
+
+// A clock given for the side not to move only is still a clock: the side to
+// move has nothing left and answers by itself (python-chess sends such a
+// line for a limit on the other side's clock).
+TEST(SessionUci, AClockForTheOtherSideOnlyIsAnEmptyClock) {
+  struct Case {
+    Game setup;
+    const char* go;
+  };
+  const Case cases[] = {
+      {Game{}, "go btime 10000"},
+      {Game{}, "go btime 10000 binc 100 movestogo 20"},
+      {Game{"startpos", {"e2e4"}}, "go wtime 5000"},
+      {Game{}, "go wtime 0"},
+  };
+  EngineSession engine;
+  ASSERT_TRUE(UciReady(engine));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    EXPECT_EQ(Join(engine.Run(c.setup.Command())), "");
+    ASSERT_TRUE(engine.Send(c.go));
+    ExpectLegalAnswer(c.setup, WaitBestmove(engine, 5000));
+    ExpectNothingMore(engine);
+  }
+}
+
+// ---- a mate that fills the fifty-move count ----
+
+// The move that fills the count to a hundred plies wins when it mates: the
+// rule draws only a side that is not mated.
+TEST(SessionUci, AMateOnTheHundredthPlyIsPlayed) {
+  struct Case {
+    const char* fen;
+    const char* mate;
+  };
+  const Case cases[] = {
+      {"7k/8/6K1/8/8/8/Q7/8 w - - 99 80", "a2a8"},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 1", "a1a8"},
+      {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 99 1", "a8a1"},
+  };
+  EngineSession engine;
+  ASSERT_TRUE(UciReady(engine));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    const Game game{c.fen, {}};
+    EXPECT_EQ(Join(engine.Run(game.Command())), "");
+    ASSERT_TRUE(engine.Send("go depth 8"));
+    const Answer answer = WaitBestmove(engine);
+    ExpectLegalAnswer(game, answer);
+    EXPECT_EQ(answer.best, c.mate) << engine.TranscriptText();
+  }
+}
+
+}  // namespace

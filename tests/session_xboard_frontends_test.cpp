@@ -126,6 +126,35 @@ TEST(SessionXboardNoClock, AFrontEndsOwnLimitsAndTheConsoleStayAsTheyWere) {
   }
 }
 
+// gnome-chess resumes a saved game with a fresh engine: "force", the game's
+// moves, then "go", and still no clock. What part of the period the game has
+// used is unknown, so the engine's own clock starts full; the period's last
+// moves must not share it out, and no move takes longer than twice the
+// control's average one (here 40 moves in a minute: 1.5 seconds a move).
+TEST(SessionXboardNoClock, AResumedGameNeverThinksLongerThanTwiceTheAverageMove) {
+  // The first 38 moves of a real game.
+  const std::vector<std::string> game = Split(
+      "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 a4c6 d7c6 f1e1 f6d7 d2d4 e5d4 d1d4 e8g8 c1f4 d7c5 "
+      "d4e3 c8g4 f3d4 d8d7 b1c3 a8d8 d4f5 c5e6 f5e7 d7e7 f4g3 g4h5 f2f3 f7f6 h2h3 h7h6 g1h2 h5f7 a1d1 b7b6 "
+      "a2a3 a6a5 c3e2 d8d1 e1d1 f8d8 d1d3 c6c5 e3d2 c7c6 d3d8 e6d8 d2f4 b6b5 f4b8 g8h7 g3d6 e7d7 e2g3 d8e6 "
+      "f3f4 h6h5 c2c3 c5c4 h3h4 d7d8 b8b7 f7e8 g3f5 d8d7 b7b8 d7d8 b8d8 e6d8 f5d4 d8b7");
+  for (const size_t plies : {size_t(48), size_t(76)}) {
+    SCOPED_TRACE(plies);
+    EngineSession engine;
+    ASSERT_TRUE(ReadyAfter(engine, {"xboard", "random", "hard", "level 40 1 0", "force"}));
+    const std::vector<std::string> played(game.begin(), game.begin() + long(plies));
+    for (const std::string& move : played) ASSERT_TRUE(engine.Send(move));
+    ASSERT_TRUE(engine.Sync().matched);
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(engine.Send("go"));
+    const std::string move = MoveOf(engine.WaitForPrefix("move ", 30000));
+    const double seconds = SecondsSince(sent);
+    ASSERT_TRUE(IsLegalIn("startpos", played, move)) << move << engine.TranscriptText();
+    // Twice 1.5 seconds, and the pipes' share.
+    EXPECT_LT(seconds, 3.2) << engine.TranscriptText();
+  }
+}
+
 // ---- ping during the engine's own search ----
 
 // A front end that pings while the engine is on move learns from the pong
@@ -271,6 +300,18 @@ INSTANTIATE_TEST_SUITE_P(
         GameEndCase{
             "FiftyMovesAndStalemate", "k7/8/1Q6/8/8/8/8/7K b - - 100 80", {}, "1/2-1/2 {Draw by the 50-moves rule}"}),
     [](const testing::TestParamInfo<GameEndCase>& info) { return info.param.name; });
+
+// The move that fills the fifty-move count wins when it mates: it is played,
+// and no draw is claimed.
+TEST(SessionXboardGameEnd, AMateOnTheHundredthPlyIsPlayed) {
+  const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 1";
+  EngineSession engine;
+  ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "easy", "sd 8", "force", "setboard " + fen}));
+  ASSERT_TRUE(engine.Send("go"));
+  EXPECT_EQ(MoveOf(engine.WaitForPrefix("move ", 10000)), "a1a8") << engine.TranscriptText();
+  ASSERT_TRUE(WaitUntilIdle(engine));
+  EXPECT_TRUE(LinesWithPrefix(engine.transcript(), "1/2-1/2").empty()) << engine.TranscriptText();
+}
 
 // ---- the hint ----
 
