@@ -49,8 +49,28 @@ char game_fen[TAG_VALUE_SIZE + 1];
 bool fen_tag_seen;
 bool set_up_tag_seen;
 
+// A chunk of the file read at a time, and what the readers may still step
+// back over or look back at once it is read: two characters (after a "0-0"
+// seen as "0-") and the one before them (the start of a line).
+constexpr size_t PGN_CHUNK_SIZE = 65536;
+constexpr size_t PGN_KEPT_BEHIND = 4;
+
+// Reads the next chunk of the file behind what was read; false at its end.
+bool ReadPgnChunk(PgnStream* s) {
+  if (!s->file) return false;
+  const size_t kept = std::min(s->pos, PGN_KEPT_BEHIND);
+  s->data.erase(0, s->pos - kept);
+  s->pos = kept;
+  s->data.resize(kept + PGN_CHUNK_SIZE);
+  const size_t count = std::fread(&s->data[kept], 1, PGN_CHUNK_SIZE, s->file);
+  s->data.resize(kept + count);
+  // Long stretches without a move (a comment, padding) are work too.
+  ToolWorkDone();
+  return count > 0;
+}
+
 int ReadPgnChar(PgnStream* s) {
-  if (s->pos >= s->data.size()) return END_OF_FILE;
+  if (s->pos >= s->data.size() && !ReadPgnChunk(s)) return END_OF_FILE;
   return uint8_t(s->data[s->pos++]);
 }
 void StepBack(PgnStream* s, size_t count) { s->pos = s->pos >= count ? s->pos - count : 0; }
@@ -590,20 +610,28 @@ void Scan(PgnStream* s) {
 
 }  // namespace
 
-void ScanPgnText(const std::string& text) {
-  PgnStream stream;
-  // The byte-order mark before the first line is no part of it.
-  stream.data = text.substr(std::max(ByteOrderMarkLength(text.data(), text.size()), 0));
+namespace {
+
+void ScanPgnStream(PgnStream* stream) {
   // Each scan's figure is its own.
   tuning_hits = 0;
   tuning_positions = 0;
   // The scan's searches must not change what the front end set.
   const int32_t saved_multi_pv = multi_pv;
   BeginToolRun();
-  Scan(&stream);
+  Scan(stream);
   EndToolRun();
   multi_pv = saved_multi_pv;
   move_list_end = 0;
+}
+
+}  // namespace
+
+void ScanPgnText(const std::string& text) {
+  PgnStream stream;
+  // The byte-order mark before the first line is no part of it.
+  stream.data = text.substr(std::max(ByteOrderMarkLength(text.data(), text.size()), 0));
+  ScanPgnStream(&stream);
 }
 
 bool ScanPgnFile(const char* name) {
@@ -614,15 +642,17 @@ bool ScanPgnFile(const char* name) {
     PrintMessage("Error opening file %s...\n", name);
     return false;
   }
-  std::string text;
-  char buffer[65536];
-  for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, count);
-  std::fclose(file);
   // UTF-16 would read as games of no moves.
-  if (ByteOrderMarkLength(text.data(), text.size()) == TEXT_IS_UTF16) {
+  if (!SkipByteOrderMark(file)) {
     PrintMessage("Error reading file %s: %s...\n", name, UTF16_TEXT_REASON);
+    std::fclose(file);
     return false;
   }
-  ScanPgnText(text);
+  // The file is read as the scan goes: a database larger than memory is
+  // scanned as a small one is, up to the games the scan takes.
+  PgnStream stream;
+  stream.file = file;
+  ScanPgnStream(&stream);
+  std::fclose(file);
   return true;
 }

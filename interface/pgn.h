@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // The file the console command "pgneval" scans (a Windows name; see
@@ -33,10 +34,14 @@ extern int32_t tuning_positions;
 // game with a result on.
 constexpr int HIT_TEST_FIRST_PLY = 12;
 
-// The PGN text, read whole; readers step back by moving pos.
+// The PGN text as the readers go through it: a file is read in chunks as
+// they go, so that a scan holds no more of it than a chunk however large the
+// file; a text given whole (the tests) is all in data. Readers step back by
+// moving pos, never further than the bytes kept before it.
 struct PgnStream {
-  std::string data;
-  size_t pos = 0;
+  std::string data;      // the text read and not yet dropped
+  size_t pos = 0;        // in data
+  FILE* file = nullptr;  // where the rest of the text comes from, if any
 };
 // Readers: 1 when they met the end of the file, 0 when done, unless noted.
 // Comments ("{" to the first "}", ";" to the end of the line) and escape
