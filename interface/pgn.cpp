@@ -49,10 +49,9 @@ char game_fen[TAG_VALUE_SIZE + 1];
 bool fen_tag_seen;
 bool set_up_tag_seen;
 
-// A chunk of the file read at a time, and what the readers may still step
-// back over or look back at once it is read: two characters (after a "0-0"
-// seen as "0-") and the one before them (the start of a line).
-constexpr size_t PGN_CHUNK_SIZE = 65536;
+// What the readers may still step back over or look back at once the next
+// chunk is read: two characters (after a "0-0" seen as "0-") and the one
+// before them (the start of a line).
 constexpr size_t PGN_KEPT_BEHIND = 4;
 
 // Reads the next chunk of the file behind what was read; false at its end.
@@ -60,9 +59,10 @@ bool ReadPgnChunk(PgnStream* s) {
   if (!s->file) return false;
   const size_t kept = std::min(s->pos, PGN_KEPT_BEHIND);
   s->data.erase(0, s->pos - kept);
+  s->dropped += s->pos - kept;
   s->pos = kept;
-  s->data.resize(kept + PGN_CHUNK_SIZE);
-  const size_t count = std::fread(&s->data[kept], 1, PGN_CHUNK_SIZE, s->file);
+  s->data.resize(kept + s->chunk_size);
+  const size_t count = std::fread(&s->data[kept], 1, s->chunk_size, s->file);
   s->data.resize(kept + count);
   // Long stretches without a move (a comment, padding) are work too.
   ToolWorkDone();
@@ -74,6 +74,8 @@ int ReadPgnChar(PgnStream* s) {
   return uint8_t(s->data[s->pos++]);
 }
 void StepBack(PgnStream* s, size_t count) { s->pos = s->pos >= count ? s->pos - count : 0; }
+// Where the readers stand in the text, whatever has been dropped before it.
+size_t TextOffset(const PgnStream* s) { return s->dropped + s->pos; }
 
 int Fold(int c) { return case_fold_table[uint8_t(c)]; }
 
@@ -105,7 +107,7 @@ int SkipTagSpace(PgnStream* s) {
 bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
 
 // A "%" escapes its line only as the line's first character.
-bool AtLineStart(const PgnStream* s) { return s->pos == 0 || IsLineEnd(uint8_t(s->data[s->pos - 1])); }
+bool AtLineStart(const PgnStream* s) { return TextOffset(s) == 0 || IsLineEnd(uint8_t(s->data[s->pos - 1])); }
 
 // Skips to the end of the line and past its line end; the end of the file
 // ends a line as well.
@@ -132,9 +134,9 @@ int SkipAside(PgnStream* s, bool in_moves) {
 int SkipPgnGap(PgnStream* s) {
   for (;;) {
     if (SkipPgnSpace(s)) return 1;
-    const size_t before = s->pos;
+    const size_t before = TextOffset(s);
     if (SkipAside(s, false)) return 1;
-    if (s->pos == before) return 0;
+    if (TextOffset(s) == before) return 0;
   }
 }
 
@@ -369,9 +371,9 @@ int SkipPgnComment(PgnStream* s) {
 int SkipPgnVariation(PgnStream* s) {
   int depth = 0;
   for (;;) {
-    const size_t before = s->pos;
+    const size_t before = TextOffset(s);
     if (SkipAside(s, false)) return 1;
-    if (s->pos != before) continue;
+    if (TextOffset(s) != before) continue;
     const int c = ReadPgnChar(s);
     if (c == END_OF_FILE) return 1;
     if (c == '(') depth++;
@@ -531,9 +533,9 @@ void EndOfFileInMoves(int game) {
 int SkipBetweenMoves(PgnStream* s) {
   for (;;) {
     if (SkipMoveNumber(s)) return 1;
-    const size_t before = s->pos;
+    const size_t before = TextOffset(s);
     if (SkipAside(s, true)) return 2;
-    if (s->pos == before) return 0;
+    if (TextOffset(s) == before) return 0;
   }
 }
 
@@ -610,8 +612,6 @@ void Scan(PgnStream* s) {
 
 }  // namespace
 
-namespace {
-
 void ScanPgnStream(PgnStream* stream) {
   // Each scan's figure is its own.
   tuning_hits = 0;
@@ -624,8 +624,6 @@ void ScanPgnStream(PgnStream* stream) {
   multi_pv = saved_multi_pv;
   move_list_end = 0;
 }
-
-}  // namespace
 
 void ScanPgnText(const std::string& text) {
   PgnStream stream;
