@@ -85,7 +85,7 @@ void ScanPgnStream(PgnStream* stream);
 // byte-order mark before it is no part of it.
 void ScanPgnText(const std::string& text);
 // Opens the file (a Windows name is read as ResolveFileName says) and scans
-// it; false when there was none to scan: a missing file, or anything but a
+// it, reading it in chunks as the scan goes; false when there was none to scan: a missing file, or anything but a
 // regular file, prints "Error opening file <name>...", UTF-16 text "Error
 // reading file <name>: " and the reason.
 bool ScanPgnFile(const char* name);
