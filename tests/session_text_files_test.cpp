@@ -62,6 +62,14 @@ ReaderRun RunWith(const std::vector<ExtraFile>& files, const std::string& comman
   return run;
 }
 
+// The score of a position whose knight's value shows, with these values:
+// every value taken, none reported.
+std::string ScoreWithValues(const std::string& values) {
+  const ReaderRun run = RunWith({{"pos.epd", std::string(kKnightUp) + "\n"}, {"values.txt", values}}, "epdevl pos.epd");
+  EXPECT_TRUE(LinesWithPrefix(run.startup, "Error loading").empty()) << Join(run.startup);
+  return Join(run.output);
+}
+
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {
   for (const std::string& l : lines)
     if (l == line) return true;
@@ -75,18 +83,10 @@ TEST(SessionTextFiles, AByteOrderMarkIsNoPartOfTheText) {
     SCOPED_TRACE("values.txt");
     std::string crlf;
     for (const std::string& line : Split(ChangedValues(), '\n')) crlf += line + "\r\n";
-    const std::vector<ExtraFile> epd = {{"pos.epd", std::string(kKnightUp) + "\n"}};
-    const auto score = [&](const std::string& values) {
-      std::vector<ExtraFile> files = epd;
-      files.push_back({"values.txt", values});
-      const ReaderRun run = RunWith(files, "epdevl pos.epd");
-      EXPECT_TRUE(LinesWithPrefix(run.startup, "Error loading").empty()) << Join(run.startup);
-      return Join(run.output);
-    };
-    const std::string changed = score(ChangedValues());
-    EXPECT_NE(changed, score(CommittedValues())) << "the change shows in the score";
-    EXPECT_EQ(score(kUtf8Mark + ChangedValues()), changed);
-    EXPECT_EQ(score(kUtf8Mark + crlf), changed);
+    const std::string changed = ScoreWithValues(ChangedValues());
+    EXPECT_NE(changed, ScoreWithValues(CommittedValues())) << "the change shows in the score";
+    EXPECT_EQ(ScoreWithValues(kUtf8Mark + ChangedValues()), changed);
+    EXPECT_EQ(ScoreWithValues(kUtf8Mark + crlf), changed);
   }
   {
     SCOPED_TRACE("Dravelnor.ini");
@@ -305,16 +305,8 @@ TEST(SessionTextFiles, OldMacLineEndsEndLinesInEveryReader) {
   }
   {
     SCOPED_TRACE("values.txt");
-    const std::vector<ExtraFile> epd = {{"pos.epd", std::string(kKnightUp) + "\n"}};
-    const auto score = [&](const std::string& values) {
-      std::vector<ExtraFile> files = epd;
-      files.push_back({"values.txt", values});
-      const ReaderRun run = RunWith(files, "epdevl pos.epd");
-      EXPECT_TRUE(LinesWithPrefix(run.startup, "Error loading").empty()) << Join(run.startup);
-      return Join(run.output);
-    };
-    const std::string changed = score(ChangedValues());
-    for (const auto& ends : line_ends) EXPECT_EQ(score(WithLineEnds(ChangedValues(), ends)), changed);
+    const std::string changed = ScoreWithValues(ChangedValues());
+    for (const auto& ends : line_ends) EXPECT_EQ(ScoreWithValues(WithLineEnds(ChangedValues(), ends)), changed);
   }
   {
     SCOPED_TRACE("PGN");
