@@ -94,10 +94,12 @@ size_t ReadLinePiece(FILE* file, char* piece, size_t room, TextLineEnd* end) {
   size_t length = 0;
   for (;;) {
     const int c = std::getc(file);
-    *end = LineEndAt(file, c);
-    if (*end != LINE_GOES_ON) return length;
+    // Every line end and the end of the file lie at or below CR: with
+    // Ctrl-Z, that is all LineEndAt needs to see.
+    if ((c <= '\r' || c == DOS_END_OF_TEXT) && (*end = LineEndAt(file, c)) != LINE_GOES_ON) return length;
     if (length == room) {
-      // The line ends here, or goes on with this byte.
+      // The line goes on with this byte.
+      *end = LINE_GOES_ON;
       std::ungetc(c, file);
       return length;
     }
