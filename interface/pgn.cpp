@@ -64,8 +64,9 @@ bool ReadPgnChunk(PgnStream* s) {
   s->data.resize(kept + s->chunk_size);
   const size_t count = std::fread(&s->data[kept], 1, s->chunk_size, s->file);
   s->data.resize(kept + count);
-  // Long stretches without a move (a comment, padding) are work too.
-  ToolWorkDone();
+  // A chunk is a long unit: a stretch without a move (a comment, padding)
+  // may run for many of them.
+  CheckDuringToolRun();
   return count > 0;
 }
 
