@@ -680,7 +680,7 @@ void ApplyCorrections(const Correction (&corrections)[N], int32_t* table, bool f
 // number the way "%d" would: leading white space skipped, an optional sign
 // and digits. Returns false at the end of the file or at a token that does
 // not start with a number; *stop is set when the token carries junk after
-// its digits, which ends the reading after it.
+// its digits (a NUL byte among them), which ends the reading after it.
 bool ReadNumber(FILE* file, int32_t* value, bool* stop, std::string* token) {
   token->clear();
   int c;
@@ -695,7 +695,8 @@ bool ReadNumber(FILE* file, int32_t* value, bool* stop, std::string* token) {
   const long long v = std::strtoll(token->c_str(), &end, 10);
   if (end == token->c_str()) return false;
   *value = ClampValue(v);  // strtoll saturates out-of-range texts itself
-  *stop = *end != '\0';
+  // strtoll stops at a NUL as at the end of the text: a NUL is junk too.
+  *stop = end != token->c_str() + token->size();
   return true;
 }
 

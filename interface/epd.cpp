@@ -1,7 +1,6 @@
 #include "interface/epd.h"
 
 #include <cstdio>
-#include <string>
 
 #include "board/board.h"
 #include "board/notation.h"
@@ -19,23 +18,11 @@ constexpr int EPD_OUTPUT_EVERY = 10;
 
 void ReportWriteFailure() { PrintMessage("Error writing \"%s\"!\n", EPD_OUTPUT_FILE); }
 
-// Ends the text of a file as DOS wrote it, and as Windows reads text files.
-constexpr int DOS_END_OF_TEXT = 0x1A;
-
-// The next line, its line end included when it has one; false at the end
-// of the text.
-bool ReadTextLine(FILE* file, std::string* line) {
-  line->clear();
-  for (int c; (c = std::getc(file)) != EOF;) {
-    if (c == DOS_END_OF_TEXT) {
-      std::fseek(file, 0, SEEK_END);
-      break;
-    }
-    *line += char(c);
-    if (c == '\n') break;
-  }
-  return !line->empty();
-}
+// What a line's position is read from: a FEN takes about 90 bytes, an EPD
+// line's operations after it are no part of the position. The rest of a
+// longer line is read in pieces of this size and never held whole, so that
+// a line of any length, longer than memory too, costs no more than this.
+constexpr size_t EPD_POSITION_ROOM = 4096;
 
 }  // namespace
 
@@ -67,14 +54,18 @@ void EvaluateEpdFile(const char* name) {
     return;
   }
   // A line of any length is one line, and so is a last line without its
-  // line end, as Windows editors leave it.
-  std::string line;
+  // line end, as Windows editors leave it; a NUL byte is a byte of its line.
+  char line[EPD_POSITION_ROOM + 1];
   int count = 0;
   bool written = true;
   BeginToolRun();
-  while (ReadTextLine(input, &line)) {
+  for (;;) {
+    TextLineEnd end;
+    const size_t length = ReadLinePiece(input, line, EPD_POSITION_ROOM, &end);
+    if (length == 0 && end == LINE_END_OF_TEXT) break;
+    line[length] = '\0';
     ToolWorkDone();
-    const FenError error = LoadFen(line.c_str());
+    const FenError error = LoadFen(line);
     if (error == FEN_OK) {
       root_side = int(thread_board.SideToMove);
       int32_t score = NO_SCORE;
@@ -85,11 +76,18 @@ void EvaluateEpdFile(const char* name) {
       PrintMessage("Illegal position: %s\n", FenErrorText(error));
     }
     count++;
-    // A full disk is told once, when it is met; the scores go on.
-    if (count % EPD_OUTPUT_EVERY == 0 && written && std::fputs(line.c_str(), output) < 0) {
-      written = false;
-      ReportWriteFailure();
+    // Every tenth line goes to out.epd as it was read, its line end too; a
+    // full disk is told once, when it is met, and the scores go on.
+    const bool copy = count % EPD_OUTPUT_EVERY == 0 && written;
+    if (copy && std::fwrite(line, 1, length, output) != length) written = false;
+    // The rest of a longer line, piece by piece in the same room.
+    while (end == LINE_GOES_ON) {
+      const size_t rest = ReadLinePiece(input, line, EPD_POSITION_ROOM, &end);
+      if (copy && std::fwrite(line, 1, rest, output) != rest) written = false;
+      ToolWorkDone();
     }
+    if (copy && std::fputs(LineEndText(end), output) < 0) written = false;
+    if (copy && !written) ReportWriteFailure();
   }
   EndToolRun();
   std::fflush(stdout);

@@ -4,9 +4,10 @@
 #pragma once
 
 // Prints the side-to-move score of each line's position (a line of any
-// length, the last one also without its line end) and writes every tenth
-// line to "out.epd", whole, replacing it. A UTF-8 byte-order mark is no
-// part of the first line. A file that cannot be opened (or is anything but
+// length, read in pieces and never held whole, the last one also without
+// its line end; a line ends at LF, CR LF or a lone CR) and writes every
+// tenth line to "out.epd" as it was read, NUL bytes and line end included,
+// replacing it. A UTF-8 byte-order mark is no part of the first line. A file that cannot be opened (or is anything but
 // a regular file) or is UTF-16 text is reported, and so are "out.epd" given
 // as the input (by any name or link: it is left whole) and a write of
 // "out.epd" that fails.

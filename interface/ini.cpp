@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "book/book.h"
@@ -112,9 +111,9 @@ const char* const kKeys[KEY_COUNT] = {
 
 void HandleLine(int line_number, char* line) {
   // A tab is a blank, as on the command input; the line ends at its first
-  // other control byte (CR, LF). Bytes above 127 belong to the line: a
-  // path with letters beyond ASCII (UTF-8 or any 8-bit code) is kept byte
-  // for byte.
+  // other control byte (a NUL among them). Bytes above 127 belong to the
+  // line: a path with letters beyond ASCII (UTF-8 or any 8-bit code) is kept
+  // byte for byte.
   for (char* p = line; *p; p++) {
     if (*p == '\t') *p = ' ';
     if (uint8_t(*p) < 32) {
@@ -246,23 +245,16 @@ void ReadIniFile(const char* file_name) {
     std::fclose(file);
     return;
   }
+  // A line ends at LF, CR LF or a lone CR (old Macs); a longer one is read
+  // in pieces, each taken as a line of its own.
   char line[INI_LINE_LIMIT + 1];
   int line_number = 0;
-  bool previous_cut = false;  // the last piece filled the limit without a line end
   for (;;) {
-    int length = 0, c = EOF;
-    while (length < INI_LINE_LIMIT && (c = std::getc(file)) != EOF) {
-      line[length++] = char(c);
-      if (c == '\n') break;
-    }
-    if (length == 0) break;
+    TextLineEnd end;
+    const size_t length = ReadLinePiece(file, line, INI_LINE_LIMIT, &end);
+    if (length == 0 && end == LINE_END_OF_TEXT) break;
     line[length] = '\0';
-    // A line of exactly the limit leaves its line end as a piece of its own:
-    // that is the end of the line before, not an empty line after it.
-    const bool only_line_end = std::strcmp(line, "\n") == 0 || std::strcmp(line, "\r\n") == 0;
-    const bool cut = length == INI_LINE_LIMIT && line[length - 1] != '\n';
-    if (!(only_line_end && previous_cut)) HandleLine(++line_number, line);
-    previous_cut = cut;
+    HandleLine(++line_number, line);
   }
   std::fclose(file);
 }

@@ -11,3 +11,7 @@
 // the line, and blank lines are dropped, since a UCI front end takes any
 // other line for a protocol error; elsewhere the text goes out as it is.
 [[gnu::format(printf, 1, 2)]] void PrintMessage(const char* format, ...);
+// The message of memory that cannot be had: a table that the settings size
+// (the hash tables, the tablebase cache), or memory the engine ran out of.
+// It needs no memory of its own.
+void PrintAllocationError();

@@ -49,11 +49,34 @@ char game_fen[TAG_VALUE_SIZE + 1];
 bool fen_tag_seen;
 bool set_up_tag_seen;
 
+// What the readers may still step back over or look back at once the next
+// chunk is read: two characters (after a "0-0" seen as "0-") and the one
+// before them (the start of a line).
+constexpr size_t PGN_KEPT_BEHIND = 4;
+
+// Reads the next chunk of the file behind what was read; false at its end.
+bool ReadPgnChunk(PgnStream* s) {
+  if (!s->file) return false;
+  const size_t kept = std::min(s->pos, PGN_KEPT_BEHIND);
+  s->data.erase(0, s->pos - kept);
+  s->dropped += s->pos - kept;
+  s->pos = kept;
+  s->data.resize(kept + s->chunk_size);
+  const size_t count = std::fread(&s->data[kept], 1, s->chunk_size, s->file);
+  s->data.resize(kept + count);
+  // A chunk is a long unit: a stretch without a move (a comment, padding)
+  // may run for many of them.
+  CheckDuringToolRun();
+  return count > 0;
+}
+
 int ReadPgnChar(PgnStream* s) {
-  if (s->pos >= s->data.size()) return END_OF_FILE;
+  if (s->pos >= s->data.size() && !ReadPgnChunk(s)) return END_OF_FILE;
   return uint8_t(s->data[s->pos++]);
 }
 void StepBack(PgnStream* s, size_t count) { s->pos = s->pos >= count ? s->pos - count : 0; }
+// Where the readers stand in the text, whatever has been dropped before it.
+size_t TextOffset(const PgnStream* s) { return s->dropped + s->pos; }
 
 int Fold(int c) { return case_fold_table[uint8_t(c)]; }
 
@@ -85,7 +108,7 @@ int SkipTagSpace(PgnStream* s) {
 bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
 
 // A "%" escapes its line only as the line's first character.
-bool AtLineStart(const PgnStream* s) { return s->pos == 0 || IsLineEnd(uint8_t(s->data[s->pos - 1])); }
+bool AtLineStart(const PgnStream* s) { return TextOffset(s) == 0 || IsLineEnd(uint8_t(s->data[s->pos - 1])); }
 
 // Skips to the end of the line and past its line end; the end of the file
 // ends a line as well.
@@ -112,9 +135,9 @@ int SkipAside(PgnStream* s, bool in_moves) {
 int SkipPgnGap(PgnStream* s) {
   for (;;) {
     if (SkipPgnSpace(s)) return 1;
-    const size_t before = s->pos;
+    const size_t before = TextOffset(s);
     if (SkipAside(s, false)) return 1;
-    if (s->pos == before) return 0;
+    if (TextOffset(s) == before) return 0;
   }
 }
 
@@ -349,9 +372,9 @@ int SkipPgnComment(PgnStream* s) {
 int SkipPgnVariation(PgnStream* s) {
   int depth = 0;
   for (;;) {
-    const size_t before = s->pos;
+    const size_t before = TextOffset(s);
     if (SkipAside(s, false)) return 1;
-    if (s->pos != before) continue;
+    if (TextOffset(s) != before) continue;
     const int c = ReadPgnChar(s);
     if (c == END_OF_FILE) return 1;
     if (c == '(') depth++;
@@ -511,9 +534,9 @@ void EndOfFileInMoves(int game) {
 int SkipBetweenMoves(PgnStream* s) {
   for (;;) {
     if (SkipMoveNumber(s)) return 1;
-    const size_t before = s->pos;
+    const size_t before = TextOffset(s);
     if (SkipAside(s, true)) return 2;
-    if (s->pos == before) return 0;
+    if (TextOffset(s) == before) return 0;
   }
 }
 
@@ -590,20 +613,24 @@ void Scan(PgnStream* s) {
 
 }  // namespace
 
-void ScanPgnText(const std::string& text) {
-  PgnStream stream;
-  // The byte-order mark before the first line is no part of it.
-  stream.data = text.substr(std::max(ByteOrderMarkLength(text.data(), text.size()), 0));
+void ScanPgnStream(PgnStream* stream) {
   // Each scan's figure is its own.
   tuning_hits = 0;
   tuning_positions = 0;
   // The scan's searches must not change what the front end set.
   const int32_t saved_multi_pv = multi_pv;
   BeginToolRun();
-  Scan(&stream);
+  Scan(stream);
   EndToolRun();
   multi_pv = saved_multi_pv;
   move_list_end = 0;
+}
+
+void ScanPgnText(const std::string& text) {
+  PgnStream stream;
+  // The byte-order mark before the first line is no part of it.
+  stream.data = text.substr(std::max(ByteOrderMarkLength(text.data(), text.size()), 0));
+  ScanPgnStream(&stream);
 }
 
 bool ScanPgnFile(const char* name) {
@@ -614,15 +641,17 @@ bool ScanPgnFile(const char* name) {
     PrintMessage("Error opening file %s...\n", name);
     return false;
   }
-  std::string text;
-  char buffer[65536];
-  for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, count);
-  std::fclose(file);
   // UTF-16 would read as games of no moves.
-  if (ByteOrderMarkLength(text.data(), text.size()) == TEXT_IS_UTF16) {
+  if (!SkipByteOrderMark(file)) {
     PrintMessage("Error reading file %s: %s...\n", name, UTF16_TEXT_REASON);
+    std::fclose(file);
     return false;
   }
-  ScanPgnText(text);
+  // The file is read as the scan goes: a database larger than memory is
+  // scanned as a small one is, up to the games the scan takes.
+  PgnStream stream;
+  stream.file = file;
+  ScanPgnStream(&stream);
+  std::fclose(file);
   return true;
 }

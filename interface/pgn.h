@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // The file the console command "pgneval" scans (a Windows name; see
@@ -33,10 +34,18 @@ extern int32_t tuning_positions;
 // game with a result on.
 constexpr int HIT_TEST_FIRST_PLY = 12;
 
-// The PGN text, read whole; readers step back by moving pos.
+// The bytes a scan reads from its file at a time.
+constexpr size_t PGN_CHUNK_SIZE = 65536;
+// The PGN text as the readers go through it: a file is read in chunks as
+// they go, so that a scan holds no more of it than a chunk however large the
+// file; a text given whole (the tests) is all in data. Readers step back by
+// moving pos, never further than the bytes kept before it.
 struct PgnStream {
-  std::string data;
-  size_t pos = 0;
+  std::string data;      // the text read and not yet dropped
+  size_t pos = 0;        // in data
+  size_t dropped = 0;    // the bytes of the text before data
+  FILE* file = nullptr;  // where the rest of the text comes from, if any
+  size_t chunk_size = PGN_CHUNK_SIZE;
 };
 // Readers: 1 when they met the end of the file, 0 when done, unless noted.
 // Comments ("{" to the first "}", ";" to the end of the line) and escape
@@ -69,11 +78,14 @@ void DropSanFirstChar();
 // game has a result, and makes the move.
 void PlaySanMove();
 
+// Scans the games of the stream from where it stands, each scan's figures
+// counted from 0.
+void ScanPgnStream(PgnStream* stream);
 // Scans the text of a PGN file (the tests give it directly); a UTF-8
 // byte-order mark before it is no part of it.
 void ScanPgnText(const std::string& text);
 // Opens the file (a Windows name is read as ResolveFileName says) and scans
-// it; false when there was none to scan: a missing file, or anything but a
+// it, reading it in chunks as the scan goes; false when there was none to scan: a missing file, or anything but a
 // regular file, prints "Error opening file <name>...", UTF-16 text "Error
 // reading file <name>: " and the reason.
 bool ScanPgnFile(const char* name);

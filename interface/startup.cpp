@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "board/movekeys.h"
 #include "board/tables.h"
@@ -17,6 +18,7 @@
 #include "interface/commands.h"
 #include "interface/ini.h"
 #include "interface/input.h"
+#include "interface/messages.h"
 #include "interface/options.h"
 #include "interface/uci.h"
 #include "platform/files.h"
@@ -108,6 +110,21 @@ void PrintBanner() {
   std::puts(banner);
 }
 
+// Memory that cannot be had where the engine has no other answer (the
+// tables the settings size are reported where they are made, and the tools
+// read their files in pieces): the engine's message and status 1, after
+// the clean-up of a quit, as for a hash table, never an abort.
+[[noreturn]] void ExitOutOfMemory() {
+  // The clean-up needs no memory; should the message need some after all,
+  // the engine leaves without it.
+  static bool leaving = false;
+  if (!leaving) {
+    leaving = true;
+    PrintAllocationError();
+  }
+  ExitProgram(1);
+}
+
 const char* OnOff(int32_t flag) { return flag ? "on" : "off"; }
 
 void RegisterTablebases() {
@@ -168,6 +185,7 @@ void StartEngine() {
   // Before any file is opened: a closed standard descriptor would otherwise
   // be the first file's, and the protocol text would be written into it.
   ReserveStandardDescriptors();
+  std::set_new_handler(ExitOutOfMemory);
   // A front end that goes away must not kill the engine in the middle of a
   // write; the end of its input, or the loss of its output, ends the engine
   // instead. Front ends talk through pipes, and xboard may send interrupts

@@ -18,7 +18,8 @@ int AllocateStartupTables();
 
 // The whole start-up: defaults, banner, tables, ini file, hash tables, book,
 // settings echo, learning file, tablebases and a new game. Ends the process
-// with status 1 when a hash table cannot be allocated.
+// with status 1 when a hash table cannot be allocated, and from then on when
+// any memory the engine asks for cannot be had.
 void StartEngine();
 void PrintSettingsEcho();
 // The tablebase lines of start-up and "egtbstat": the largest table's men

@@ -37,8 +37,6 @@ void ClearCaptureStatistics() {
   capture_stat_other_tries = capture_stat_other_successes = 0;
 }
 
-static void PrintAllocationError() { PrintMessage("An error occured while memory allocation!\n"); }
-
 int AllocateMoveKeyTable() {
   move_key_table = static_cast<MoveKeyBucket*>(malloc(sizeof(MoveKeyBucket) * MOVE_KEY_BUCKETS));
   if (!move_key_table) {

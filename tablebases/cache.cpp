@@ -36,7 +36,7 @@ void AllocateTablebaseCache() {
   FreeTablebaseCache();
   tb_cache_memory = tb_cache_size > 0 ? std::malloc(size_t(tb_cache_size)) : nullptr;
   if (tb_cache_memory == nullptr && tb_cache_size > 0) {
-    PrintMessage("An error occured while memory allocation!\n");
+    PrintAllocationError();
     tb_max_men = 0;
     InitTablebaseCache(nullptr, 0);
     return;
@@ -49,7 +49,7 @@ void SetTablebaseCacheSize(int megabytes) {
   const int64_t bytes = int64_t(megabytes) << 20;
   if (megabytes < 0 || bytes > INT32_MAX) {
     // More than the size's global can hold: as a failed allocation.
-    PrintMessage("An error occured while memory allocation!\n");
+    PrintAllocationError();
     tb_max_men = 0;
     return;
   }

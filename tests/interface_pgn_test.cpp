@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "book_writer.h"
 #include "interface/options.h"
 #include "interface/pgn.h"
+#include "search/tables.h"
 #include "test_util.h"
 
 namespace fs = std::filesystem;
@@ -225,6 +227,43 @@ TEST_F(PgnScan, TheScanStopsAfterTenThousandOneHundredGames) {
   EXPECT_EQ(printed.find("Processed 10200 games"), std::string::npos);
   EXPECT_EQ(printed.substr(printed.rfind("Processed")).rfind("Processed 10100 games", 0), 0u);
   EXPECT_EQ(BoardToFen(), expected);
+}
+
+// A file is read in chunks as the scan goes; wherever a chunk ends (in a
+// castling token written with zeros, which the readers step back over, or
+// before an escape line's "%", whose line start they look back at), the
+// scan prints, counts and ends as it does on the whole text.
+TEST_F(PgnScan, AFileScansAsItsWholeTextWhereverItsChunksEnd) {
+  const std::string text = ReadWholeFile(std::string(DRAVELNOR_DATA_DIR) + "/../tests/pgn_scan/annotated_games.pgn") +
+                           ChampionshipGame("1-0") +
+                           Game("1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. 0-0 Nf6 5. d3 0-0 6. Bg5 h6 7. Bh4 Qxd1", "0-1") +
+                           "%[Event \"escaped\"]\r" + Game("1. d4 d5 2. c4 ; e6\r; 3. Nc3\n3. Qa4+ Nc6 ", "1/2-1/2");
+  // The hit tests' searches find what the searches before them left.
+  ClearSearchTables();
+  const std::string printed = Scan(text);
+  const int32_t hits = tuning_hits, positions = tuning_positions;
+  const std::string fen = BoardToFen();
+  ASSERT_GT(positions, 34);
+  ASSERT_NE(printed.find("Can't recognize: Qxd1"), std::string::npos) << printed;
+  const fs::path path = fs::path(MakeTestFolder("pgn_chunks")) / "games.pgn";
+  { std::ofstream(path, std::ios::binary) << text; }
+  for (const size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(7), PGN_CHUNK_SIZE}) {
+    SCOPED_TRACE(chunk);
+    NewGame();
+    ClearSearchTables();
+    FILE* file = std::fopen(path.string().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    PgnStream stream;
+    stream.file = file;
+    stream.chunk_size = chunk;
+    testing::internal::CaptureStdout();
+    ScanPgnStream(&stream);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), printed);
+    std::fclose(file);
+    EXPECT_EQ(tuning_hits, hits);
+    EXPECT_EQ(tuning_positions, positions);
+    EXPECT_EQ(BoardToFen(), fen);
+  }
 }
 
 TEST_F(PgnScan, AMissingFileIsReported) {

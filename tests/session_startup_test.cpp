@@ -8,11 +8,13 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "book_writer.h"
 #include "session_harness.h"
+#include "test_util.h"
 
 using namespace session;
 
@@ -386,6 +388,46 @@ TEST(SessionStartup, FailedHashAllocationExitsWithStatusOne) {
     EXPECT_EQ(result.code, 1);
     EXPECT_TRUE(Contains(engine.transcript(), kAllocationMessage)) << engine.TranscriptText();
   }
+}
+
+// Memory that runs out where the engine has no other answer ends it with
+// its own message and status 1, as a hash table that cannot be had does,
+// never with an abort. Here the pings a front end sends while the engine
+// is on move, which wait for its move, outgrow an address space that
+// leaves a megabyte beside what the engine uses while it searches.
+TEST(SessionStartup, MemoryThatRunsOutEndsTheEngineWithItsMessage) {
+  if (RunsUnderEmulator()) GTEST_SKIP() << "an address-space limit also limits the emulator";
+  if (kBuiltWithAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  const std::vector<std::string> search = {"xboard", "new", "easy", "st 30", "go"};
+  const auto start_search = [&](EngineSession& engine) {
+    for (const std::string& line : search) ASSERT_TRUE(engine.Send(line));
+    // The first thinking line: the search runs.
+    ASSERT_TRUE(engine.WaitForRegex(" *[0-9]+ +-?[0-9]+ .*").matched) << engine.TranscriptText();
+  };
+  long long used = 0;
+  {
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    start_search(engine);
+    std::istringstream status(ReadWholeFile("/proc/" + std::to_string(engine.pid()) + "/status"));
+    for (std::string line; std::getline(status, line);)
+      if (StartsWith(line, "VmSize:")) used = std::stoll(line.substr(7)) << 10;
+    ASSERT_GT(used, 0);
+  }
+  constexpr long long kRoomLeft = 1ll << 20;
+  SessionOptions options;
+  options.address_space_limit = used + kRoomLeft;
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine)) << engine.TranscriptText();
+  start_search(engine);
+  // Far more than the room left holds; the engine may end before it has
+  // read them all.
+  engine.SendRaw(Repeated("ping 1\n", 300000));
+  const ExitResult result = engine.WaitExit();
+  ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << engine.StandardError();
+  EXPECT_EQ(result.code, 1);
+  EXPECT_TRUE(Contains(engine.transcript(), kAllocationMessage)) << engine.TranscriptText();
+  EXPECT_EQ(engine.StandardError(), "");
 }
 
 // A file read at start-up that is no regular file (a FIFO, a device, a

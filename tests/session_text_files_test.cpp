@@ -18,9 +18,10 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr char kUtf16Reason[] = "UTF-16 text, save it as UTF-8 or ANSI";
 
 // The ASCII text in UTF-16 with its byte-order mark, as Notepad saves
-// "Unicode" (little-endian) or "Unicode big endian".
-std::string Utf16(const std::string& text, bool big_endian = false) {
-  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+// "Unicode" (little-endian) or "Unicode big endian", or without one, as
+// other programs write it.
+std::string Utf16(const std::string& text, bool big_endian = false, bool marked = true) {
+  std::string bytes = !marked ? "" : big_endian ? "\xFE\xFF" : "\xFF\xFE";
   for (const char c : text) {
     bytes += big_endian ? '\0' : c;
     bytes += big_endian ? c : '\0';
@@ -61,6 +62,14 @@ ReaderRun RunWith(const std::vector<ExtraFile>& files, const std::string& comman
   return run;
 }
 
+// The score of a position whose knight's value shows, with these values:
+// every value taken, none reported.
+std::string ScoreWithValues(const std::string& values) {
+  const ReaderRun run = RunWith({{"pos.epd", std::string(kKnightUp) + "\n"}, {"values.txt", values}}, "epdevl pos.epd");
+  EXPECT_TRUE(LinesWithPrefix(run.startup, "Error loading").empty()) << Join(run.startup);
+  return Join(run.output);
+}
+
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {
   for (const std::string& l : lines)
     if (l == line) return true;
@@ -74,18 +83,10 @@ TEST(SessionTextFiles, AByteOrderMarkIsNoPartOfTheText) {
     SCOPED_TRACE("values.txt");
     std::string crlf;
     for (const std::string& line : Split(ChangedValues(), '\n')) crlf += line + "\r\n";
-    const std::vector<ExtraFile> epd = {{"pos.epd", std::string(kKnightUp) + "\n"}};
-    const auto score = [&](const std::string& values) {
-      std::vector<ExtraFile> files = epd;
-      files.push_back({"values.txt", values});
-      const ReaderRun run = RunWith(files, "epdevl pos.epd");
-      EXPECT_TRUE(LinesWithPrefix(run.startup, "Error loading").empty()) << Join(run.startup);
-      return Join(run.output);
-    };
-    const std::string changed = score(ChangedValues());
-    EXPECT_NE(changed, score(CommittedValues())) << "the change shows in the score";
-    EXPECT_EQ(score(kUtf8Mark + ChangedValues()), changed);
-    EXPECT_EQ(score(kUtf8Mark + crlf), changed);
+    const std::string changed = ScoreWithValues(ChangedValues());
+    EXPECT_NE(changed, ScoreWithValues(CommittedValues())) << "the change shows in the score";
+    EXPECT_EQ(ScoreWithValues(kUtf8Mark + ChangedValues()), changed);
+    EXPECT_EQ(ScoreWithValues(kUtf8Mark + crlf), changed);
   }
   {
     SCOPED_TRACE("Dravelnor.ini");
@@ -145,6 +146,23 @@ TEST(SessionTextFiles, Utf16TextIsReportedAndNotRead) {
        "pgneval",
        "",
        {std::string("Error reading file c:\\work\\source.pgn: ") + kUtf16Reason + "..."}},
+      // Without a mark the NUL beside every character tells UTF-16.
+      {"ini, no mark", {{"Dravelnor.ini", Utf16("Aggressivity = 150\r\n", false, false)}}, "", ini_warning, {}},
+      {"values.txt, no mark, big-endian",
+       {{"values.txt", Utf16(ChangedValues(), true, false)}},
+       "",
+       std::string("Error loading values.txt: ") + kUtf16Reason,
+       {}},
+      {"EPD, no mark",
+       {{"pos.epd", Utf16(std::string(kKnightUp) + "\r\n", false, false)}, {"out.epd", "kept\n"}},
+       "epdevl pos.epd",
+       "",
+       {std::string("Error reading \"pos.epd\": ") + kUtf16Reason}},
+      {"PGN, no mark",
+       {{"work/source.pgn", Utf16("[Event \"x\"]\n[Result \"*\"]\n\n1. e4 e5 *\n", true, false)}},
+       "pgneval",
+       "",
+       {std::string("Error reading file c:\\work\\source.pgn: ") + kUtf16Reason + "..."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,6 +210,10 @@ TEST(SessionTextFiles, AValuesFileThatGivesNotEveryValueIsReported) {
        "Error loading values.txt: value 51 of 3280, \"twelve\", is no number; it and the rest are not loaded"},
       {"junk after the digits", with_value(50, "12x"),
        "Error loading values.txt: value 51 of 3280, \"12x\", is no number (read as 12); the rest are not loaded"},
+      // A NUL byte is no end of the text: the value that holds one is no
+      // number, as with any other byte.
+      {"a NUL among the digits", with_value(50, std::string("5\0 5", 4)),
+       "Error loading values.txt: value 51 of 3280, \"5?\", is no number (read as 5); the rest are not loaded"},
       {"bytes no message shows", with_value(3279, "\x01\xFF" + std::string(30, 'z')),
        "Error loading values.txt: value 3280 of 3280, \"??zzzzzzzzzzzzzzzzzzzzzz...\", is no number; it and the rest "
        "are not loaded"},
@@ -236,6 +258,86 @@ TEST(SessionTextFiles, EpdLinesOfAnyLengthAndTheLastLineWithoutItsEnd) {
   EXPECT_EQ(engine.ReadFile("out.epd"), long_lines[9] + "\n" + long_lines[19] + "\n" + long_lines[29]);
   // The board holds the last position.
   EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(positions[29])));
+}
+
+}  // namespace
+
+namespace {
+
+// The text with its line ends replaced in turn by those given.
+std::string WithLineEnds(const std::string& text, const std::vector<std::string>& ends) {
+  std::string out;
+  size_t count = 0;
+  for (const char c : text) out += c == '\n' ? ends[count++ % ends.size()] : std::string(1, c);
+  return out;
+}
+
+// A lone CR ends a line as LF and CR LF do, in every text file the engine
+// reads: a file from an old Mac reads as the same text with LF ends, and so
+// does one that mixes the three (CR LF is one line end, no empty line).
+TEST(SessionTextFiles, OldMacLineEndsEndLinesInEveryReader) {
+  const std::vector<std::vector<std::string>> line_ends = {{"\r"}, {"\r", "\r\n", "\n"}};
+  {
+    SCOPED_TRACE("Dravelnor.ini");
+    const std::string ini = "; the engine's settings\nAggressivity = 150\nLearning = on\n";
+    for (const auto& ends : line_ends) {
+      const ReaderRun run = RunWith({{"Dravelnor.ini", WithLineEnds(ini, ends)}}, "");
+      EXPECT_TRUE(Holds(run.startup, "Aggressivity = 150 (75)%")) << Join(run.startup);
+      EXPECT_TRUE(Holds(run.startup, "UseLearning = on")) << Join(run.startup);
+    }
+  }
+  {
+    SCOPED_TRACE("EPD");
+    std::string epd;
+    for (int i = 0; i < 12; i++)
+      epd += std::string(i % 2 ? kKnightUp : kOpenKings) + " c0 \"" + std::to_string(i) + "\";\n";
+    const ReaderRun plain = RunWith({{"pos.epd", epd}}, "epdevl pos.epd");
+    ASSERT_EQ(plain.output.size(), 12u) << Join(plain.output);
+    for (const auto& ends : line_ends) {
+      SessionOptions options;
+      options.files = {{"pos.epd", WithLineEnds(epd, ends)}};
+      EngineSession engine(options);
+      ASSERT_TRUE(Ready(engine));
+      EXPECT_EQ(engine.Run("epdevl pos.epd"), plain.output);
+      // The tenth line as it was read, its own line end too.
+      EXPECT_EQ(engine.ReadFile("out.epd"), Split(epd, '\n')[9] + ends[9 % ends.size()]);
+    }
+  }
+  {
+    SCOPED_TRACE("values.txt");
+    const std::string changed = ScoreWithValues(ChangedValues());
+    for (const auto& ends : line_ends) EXPECT_EQ(ScoreWithValues(WithLineEnds(ChangedValues(), ends)), changed);
+  }
+  {
+    SCOPED_TRACE("PGN");
+    // The comment runs to the end of its line: the move after it is read.
+    const std::string pgn = "[Event \"x\"]\n[Result \"*\"]\n\n1. e4 ; to the line's end\ne5 2. Qh4 *\n";
+    const std::vector<std::string> expected = {"", "Can't recognize: Qh4..."};
+    EXPECT_EQ(RunWith({{"work/source.pgn", pgn}}, "pgneval").output, expected);
+    for (const auto& ends : line_ends)
+      EXPECT_EQ(RunWith({{"work/source.pgn", WithLineEnds(pgn, ends)}}, "pgneval").output, expected);
+  }
+}
+
+// A NUL byte is a byte of its line like any other: an EPD line holding one
+// (in its c0 comment) is scored as its position and goes to out.epd whole,
+// with its line end. A NUL or two at the start of a file is no UTF-16.
+TEST(SessionTextFiles, ANulByteIsAByteOfItsLine) {
+  const std::string nul(1, '\0');
+  std::vector<std::string> plain, with_nul;
+  for (int i = 0; i < 20; i++) {
+    const std::string position = i % 2 ? kKnightUp : kOpenKings;
+    plain.push_back(position + " c0 \"ab\";");
+    with_nul.push_back(i == 0 || i == 9 || i == 19 ? position + " c0 \"a" + nul + "b\";" : plain.back());
+  }
+  SessionOptions options;
+  options.files = {{"plain.epd", Join(plain)}, {"nul.epd", Join(with_nul)}};
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  const std::vector<std::string> expected = engine.Run("epdevl plain.epd");
+  ASSERT_EQ(expected.size(), 20u) << Join(expected);
+  EXPECT_EQ(engine.Run("epdevl nul.epd"), expected);
+  EXPECT_EQ(engine.ReadFile("out.epd"), with_nul[9] + "\n" + with_nul[19] + "\n");
 }
 
 }  // namespace
