@@ -392,8 +392,10 @@ bool HoldsDeletedLearningFile(pid_t pid) {
 // must be in the file under the name, as its learn.log line says.
 TEST(SessionLearning, EnginesStartingTogetherWithoutHardLinksShareOneFile) {
   if (RunsUnderEmulator()) GTEST_SKIP() << "strace would trace the emulator";
-  if (!Runs("strace -qq -o /dev/null -e inject=link:error=EPERM true") || !std::ifstream("/proc/self/task").good())
-    GTEST_SKIP() << "needs strace and /proc";
+  const std::string self = std::to_string(getpid());
+  if (!Runs("strace -qq -o /dev/null -e inject=link:error=EPERM true") ||
+      !std::ifstream("/proc/" + self + "/task/" + self + "/children").good())
+    GTEST_SKIP() << "needs strace and the children of a process in /proc";
   constexpr int kEngines = 6;
   const std::string folder = MakeTestFolder("no-hard-links");
   ASSERT_FALSE(folder.empty());
