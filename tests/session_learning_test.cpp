@@ -332,6 +332,14 @@ void PlayLostGame(EngineSession& white, EngineSession& black, std::vector<Search
   ASSERT_TRUE((*own)[2].score.rfind("mate -", 0) == 0 || Cp((*own)[2]) < -400) << (*own)[2].score;
 }
 
+// The lost game against an engine of its own playing black; white has
+// started in UCI.
+void PlayLostGame(EngineSession& white, std::vector<SearchResult>* own) {
+  EngineSession black;
+  StartUci(black);
+  PlayLostGame(white, black, own);
+}
+
 // What the lost game stores: the file with its one record, and its log line.
 struct Learnt {
   std::string file;
@@ -420,10 +428,8 @@ TEST(SessionLearning, EnginesStartingTogetherWithoutHardLinksShareOneFile) {
   }
   EXPECT_EQ(holding_deleted, 0) << "engines that learn into a file with no name";
 
-  EngineSession black;
-  StartUci(black);
   std::vector<SearchResult> own;
-  ASSERT_NO_FATAL_FAILURE(PlayLostGame(*engines[0], black, &own));
+  ASSERT_NO_FATAL_FAILURE(PlayLostGame(*engines[0], &own));
   const Learnt learnt = LearntFromLostGame(own);
   for (auto& engine : engines) {
     Quit(*engine, "Learn.vo1");
@@ -475,11 +481,9 @@ TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
         options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, name, own + "/" + name, owner});
 
     EngineSession white(options);
-    EngineSession black;
     StartUci(white);
-    StartUci(black);
     std::vector<SearchResult> own_moves;
-    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own_moves));
+    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, &own_moves));
     const Learnt learnt = LearntFromLostGame(own_moves);
     EXPECT_TRUE(white.Send("quit"));
     EXPECT_TRUE(white.WaitExit().exited);
@@ -527,11 +531,9 @@ TEST(SessionLearning, AWriteTheDiskCutsShortIsReportedAndLeavesNothingCutShort) 
     if (c.full_log) options.files.push_back({"learn.log", std::string(size_t(c.limit), 'x')});
     options.file_size_limit = c.limit;
     EngineSession white(options);
-    EngineSession black;
     StartUci(white);
-    StartUci(black);
     std::vector<SearchResult> own;
-    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own));
+    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, &own));
 
     const std::string file = Quit(white, "Learn.vo1");
     EXPECT_TRUE(file == (c.stored ? LearntFromLostGame(own).file : empty)) << "the learning file differs";
