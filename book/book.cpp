@@ -1,6 +1,7 @@
 #include "book/book.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "board/makemove.h"
@@ -24,6 +25,10 @@ namespace {
 // Length of the open book, so that no read leaves the file: a record or list
 // that would reach past it counts as absent.
 int64_t book_length;
+// The open book's name, for the report of a write that failed; reported
+// once for the book as opened.
+char book_file_name[1024];
+bool book_write_failure_reported;
 
 // Fixed random values from splitmix64; a book file is only readable with the
 // tables it was built with, so these never change.
@@ -69,10 +74,15 @@ bool ReadAt(uint64_t offset, void* buffer, size_t size) {
 // that a front end that kills the engine loses no learning.
 void WriteBookStats(uint64_t entry_offset, int lo, int hi) {
   const uint8_t bytes[2] = {uint8_t(lo), uint8_t(hi)};
-  // A seek always separates the reads before from this write.
-  if (SeekFile(book_file, entry_offset + 2) != 0) return;
-  std::fwrite(bytes, 1, 2, book_file);
-  std::fflush(book_file);
+  // A seek always separates the reads before from this write. One that
+  // fails (a full disk, the file-size limit past the entry) is told, and
+  // the game goes on unlearnt.
+  const bool ok = SeekFile(book_file, entry_offset + 2) == 0 && std::fwrite(bytes, 1, 2, book_file) == 2 &&
+                  std::fflush(book_file) == 0;
+  if (ok) return;
+  std::clearerr(book_file);
+  if (!book_write_failure_reported) PrintMessage("Error writing \"%s\"!\n", book_file_name);
+  book_write_failure_reported = true;
 }
 
 void RefuseBook(const char* message) {
@@ -93,6 +103,8 @@ void CloseOpeningBook() {
 
 void OpenOpeningBook(const char* name) {
   if (book_loaded || book_file) CloseOpeningBook();
+  std::snprintf(book_file_name, sizeof book_file_name, "%s", name);
+  book_write_failure_reported = false;
 
   // Opened for update from the start: learning writes the stats in place,
   // and a book that cannot be written is refused like a missing one. Another

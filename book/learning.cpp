@@ -1,5 +1,6 @@
 #include "book/learning.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -60,6 +61,7 @@ bool ReadAt(uint64_t offset, uint8_t* buffer, size_t size) {
 bool WriteAt(uint64_t offset, const uint8_t* buffer, size_t size) {
   const bool ok = SeekFile(learning_file, offset) == 0 && std::fwrite(buffer, 1, size, learning_file) == size &&
                   std::fflush(learning_file) == 0;
+  if (!ok) std::clearerr(learning_file);
   if (!ok && !write_failure_reported) {
     PrintMessage("Error writing \"%s\"!\n", learning_file_name);
     write_failure_reported = true;
@@ -135,6 +137,24 @@ uint64_t FindLearnChainTail(uint32_t key0) {
 
 bool HasWritableFile() { return learning_file && learning_file_writable; }
 
+// True while the file under the name is the one open. Another engine, or
+// a person, may have put a file in its place: what is written into the
+// open one then reaches no file that anyone reads.
+bool IsFileUnderItsName() {
+  return learning_file && IsSameFile(learning_file, ResolveFileName(learning_file_name).c_str());
+}
+
+// The file under the name open in place of the one that lost it.
+void FollowLearningFileName() {
+  if (!learning_file || IsFileUnderItsName()) return;
+  const std::string name = learning_file_name;
+  OpenLearningFile(name.c_str());
+}
+
+// Tries at making and opening the file: a name that goes between the two
+// (another engine's file put in its place) is looked for again.
+constexpr int OPEN_ATTEMPTS = 3;
+
 }  // namespace
 
 void OpenLearningFile(const char* name) {
@@ -144,34 +164,39 @@ void OpenLearningFile(const char* name) {
   // An engine killed while it made the file leaves its temporary, which no
   // later engine (of another process number) would remove.
   RemoveStaleTemporaries(name);
-  const FileKind kind = KindOfFile(name);
-  if (kind == FILE_OTHER) {
-    // A FIFO, a device or a folder: no learning file, and none can be made.
-    PrintMessage("\"%s\" is not a learning file: learning is off\n", name);
-    return;
-  }
-  if (kind == FILE_MISSING) {
-    // The banner, then every bucket head 0; made whole or not at all, so
-    // that a full disk leaves no file cut short that a later start would
-    // refuse.
-    std::string empty(size_t(LEARN_HEADER_SIZE), '\0');
-    empty.replace(0, LEARN_BANNER_SIZE, LEARN_BANNER, LEARN_BANNER_SIZE);
-    if (!CreateWholeFile(name, empty)) {
-      PrintMessage("Error creating \"%s\"!\n", name);
+  for (int attempt = 0; attempt < OPEN_ATTEMPTS && !learning_file; attempt++) {
+    const FileKind kind = KindOfFile(name);
+    if (kind == FILE_OTHER) {
+      // A FIFO, a device or a folder: no learning file, and none can be made.
+      PrintMessage("\"%s\" is not a learning file: learning is off\n", name);
       return;
     }
+    if (kind == FILE_MISSING) {
+      // The banner, then every bucket head 0; made whole or not at all, so
+      // that a full disk leaves no file cut short that a later start would
+      // refuse.
+      std::string empty(size_t(LEARN_HEADER_SIZE), '\0');
+      empty.replace(0, LEARN_BANNER_SIZE, LEARN_BANNER, LEARN_BANNER_SIZE);
+      if (!CreateWholeFile(name, empty)) {
+        PrintMessage("Error creating \"%s\"!\n", name);
+        return;
+      }
+    }
+    // Another engine may write the file between two lookups. Only a file
+    // that may not be written is read alone; one that is gone is looked
+    // for again.
+    learning_file_writable = 1;
+    learning_file = OpenSharedFile(name, "rb+");
+    if (!learning_file && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      learning_file_writable = 0;
+      learning_file = OpenSharedFile(name, "rb");
+    }
+    if (!learning_file && errno != ENOENT) break;
   }
-
-  // Another engine may write the file between two lookups.
-  learning_file_writable = 1;
-  learning_file = OpenSharedFile(name, "rb+");
   if (!learning_file) {
     learning_file_writable = 0;
-    learning_file = OpenSharedFile(name, "rb");
-    if (!learning_file) {
-      PrintMessage("Error opening \"%s\"!\n", name);
-      return;
-    }
+    PrintMessage("Error opening \"%s\"!\n", name);
+    return;
   }
 
   // Writing into some other file would damage it: such a file is left alone.
@@ -239,8 +264,12 @@ bool AddLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval, u
         WriteUint32(link, uint32_t(offset));
         stored = WriteAt(tail, link, 4);
       }
+      // A record the disk (or the file-size limit) cut short goes again:
+      // the file stays as it was.
+      if (!stored && CutFile(learning_file, length)) learning_file_length = length;
     }
   }
+  stored = stored && IsFileUnderItsName();
   LockSharedFile(learning_file, false);
   return stored;
 }
@@ -250,7 +279,7 @@ bool UpdateLearnRecord(uint32_t key0, uint32_t key1, int32_t depth, int32_t eval
   uint8_t bytes[LEARN_RECORD_SIZE];
   EncodeRecord(bytes, {depth, eval, move, key0, key1, 0});
   LockSharedFile(learning_file, true);
-  const bool stored = WriteAt(offset, bytes, LEARN_NEXT_FIELD);
+  const bool stored = WriteAt(offset, bytes, LEARN_NEXT_FIELD) && IsFileUnderItsName();
   LockSharedFile(learning_file, false);
   return stored;
 }
@@ -353,6 +382,7 @@ void QueueLearnEntry(uint32_t key0, uint32_t key1, Move move, int32_t old_eval, 
 }
 
 void CommitLearnEntry(int slot) {
+  FollowLearningFileName();
   const LearnQueueEntry& e = learn_queue[slot];
   int32_t depth, eval;
   uint32_t move, offset;

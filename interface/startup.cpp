@@ -193,6 +193,12 @@ void StartEngine() {
   // every console program.
   std::signal(SIGPIPE, SIG_IGN);
   if (!StdinIsTerminal()) std::signal(SIGINT, SIG_IGN);
+#ifdef SIGXFSZ
+  // A write past the file-size limit (ulimit -f, as shared servers set it)
+  // fails like a write to a full disk, and is reported as one, instead of
+  // ending the engine.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
   SetFirstDefaults();
   PrintBanner();

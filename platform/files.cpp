@@ -162,39 +162,103 @@ bool ReadLinkEntry(int folder, const char* name, struct stat* status, std::strin
   return true;
 }
 
-// OpenAtWithoutWaiting, following a symbolic link in the name's last part
-// only as MayFollowLink allows (and the link's own last part the same way,
-// link after link); the folders on the way are followed as the system does.
-int OpenFollowingTrustedLinks(int folder, const std::string& name, int flags, int links_left) {
-  const int fd = OpenAtWithoutWaiting(folder, name.c_str(), flags | O_NOFOLLOW);
-  // ELOOP: the last part is a link (or the folders on the way loop).
-  if (fd >= 0 || errno != ELOOP) return fd;
-  const size_t slash = name.rfind('/');
-  const std::string parent = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
-  const int parent_fd = openat(folder, parent.c_str(), ENTRY_ONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parent_fd < 0) return -1;
-  int result = -1, error = ELOOP;
-  struct stat link_status, parent_status;
-  std::string target;
-  if (links_left > 0 && ReadLinkEntry(parent_fd, last.c_str(), &link_status, &target) &&
-      fstat(parent_fd, &parent_status) == 0) {
-    if (MayFollowLink(link_status, parent_status)) {
-      // A relative target is read from the link's own folder.
-      result = OpenFollowingTrustedLinks(parent_fd, target, flags, links_left - 1);
-      error = errno;
-    } else {
-      error = EACCES;
-    }
+// The parts of a path, pushed so that the first part is taken first (the
+// last one pushed); empty parts and "." name nothing.
+void PushPathParts(const std::string& path, std::vector<std::string>* parts) {
+  std::vector<std::string> in_order;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(start, slash - start);
+    if (!part.empty() && part != ".") in_order.push_back(part);
+    start = slash + 1;
   }
-  close(parent_fd);
-  errno = error;
-  return result;
+  parts->insert(parts->end(), in_order.rbegin(), in_order.rend());
 }
 
-int OpenWithoutForeignLinks(const char* path, int flags) {
-  return WaitingAgain(OpenFollowingTrustedLinks(AT_FDCWD, path, flags, MAX_LINKS_FOLLOWED));
+// Where a walk starts: the root for an absolute path, else the working
+// directory.
+int OpenWalkStart(const std::string& path) {
+  return openat(AT_FDCWD, !path.empty() && path[0] == '/' ? "/" : ".", ENTRY_ONLY | O_DIRECTORY | O_CLOEXEC);
 }
+
+// Walks the path part by part from the folder it starts in, each folder held
+// open while the next part is looked up in it, so that no part can be
+// swapped for a link between its check and its use. Every symbolic link met
+// on the way, in a folder of the path, in the last part, or in what a link
+// leads to, is followed only as MayFollowLink allows (EACCES otherwise, as
+// the kernel gives); ELOOP past MAX_LINKS_FOLLOWED links. With last given,
+// the walk ends at the folder that holds the path's own last part (its
+// descriptor is returned, the part is put in *last, and a link there is
+// left to the caller); without it, that part is opened with flags.
+int WalkTrustedPath(const std::string& path, int flags, std::string* last) {
+  std::vector<std::string> parts;
+  PushPathParts(path, &parts);
+  if (parts.empty()) parts.push_back(".");
+  int folder = OpenWalkStart(path), links_left = MAX_LINKS_FOLLOWED;
+  while (folder >= 0) {
+    const std::string name = parts.back();
+    parts.pop_back();
+    if (parts.empty() && last) {
+      *last = name;
+      return folder;
+    }
+    if (parts.empty()) {
+      const int fd = OpenAtWithoutWaiting(folder, name.c_str(), flags | O_NOFOLLOW);
+      // ELOOP: the last part is a link.
+      if (fd >= 0 || errno != ELOOP) {
+        const int error = errno;
+        close(folder);
+        errno = error;
+        return fd;
+      }
+    } else {
+      const int next = openat(folder, name.c_str(), ENTRY_ONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next >= 0) {
+        close(folder);
+        folder = next;
+        continue;
+      }
+      // A link gives ENOTDIR (held as itself) or ELOOP.
+      if (errno != ENOTDIR && errno != ELOOP) break;
+    }
+    const int error = errno;
+    struct stat link_status, folder_status;
+    std::string target;
+    if (!ReadLinkEntry(folder, name.c_str(), &link_status, &target)) {
+      errno = error;
+      break;
+    }
+    if (fstat(folder, &folder_status) != 0) break;
+    if (!MayFollowLink(link_status, folder_status)) {
+      errno = EACCES;
+      break;
+    }
+    if (links_left-- == 0) {
+      errno = ELOOP;
+      break;
+    }
+    // The parts of the target take the link's place: a relative one is
+    // read from the link's own folder.
+    PushPathParts(target, &parts);
+    if (parts.empty()) parts.push_back(".");
+    if (target[0] == '/') {
+      close(folder);
+      folder = OpenWalkStart(target);
+    }
+  }
+  const int error = errno;
+  if (folder >= 0) close(folder);
+  errno = error;
+  return -1;
+}
+
+int OpenWithoutForeignLinks(const char* path, int flags) { return WaitingAgain(WalkTrustedPath(path, flags, nullptr)); }
+
+// The folder that holds the path's last part, reached as WalkTrustedPath
+// reaches it; *last is that part.
+int OpenFolderOf(const std::string& path, std::string* last) { return WalkTrustedPath(path, 0, last); }
 
 FILE* StreamOf(int fd, const char* mode) {
   if (fd < 0) return nullptr;
@@ -213,23 +277,40 @@ std::string TemporaryName(const std::string& path, long pid, long attempt) {
   return path + "." + std::to_string(pid) + "-" + std::to_string(attempt) + ".new";
 }
 
-// True when the name is still the entry of the open file (same device and
-// file number).
-bool NamesOpenFile(const std::string& name, int fd) {
+// True when the name in folder is still the entry of the open file (same
+// device and file number).
+bool NamesOpenFile(int folder, const std::string& name, int fd) {
   struct stat named, open_status;
-  return lstat(name.c_str(), &named) == 0 && fstat(fd, &open_status) == 0 && named.st_dev == open_status.st_dev &&
-         named.st_ino == open_status.st_ino;
+  return fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open_status) == 0 &&
+         named.st_dev == open_status.st_dev && named.st_ino == open_status.st_ino;
+}
+
+// Gives the complete temporary the file's name where the file system has
+// no hard links (exFAT, FAT): a rename, which would replace a file that
+// another engine made in the instant between its look and its rename, and
+// that engine would go on with a file that has no name any more. So the
+// engines take turns on the folder's lock from the look to the rename. A
+// folder that cannot be locked (or read) leaves only the look.
+bool RenameOntoFreeName(int folder, const std::string& temporary, const std::string& file) {
+  const int lock = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock >= 0)
+    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) continue;
+  struct stat status;
+  const bool ok = fstatat(folder, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
+                  renameat(folder, temporary.c_str(), folder, file.c_str()) == 0;
+  if (lock >= 0) close(lock);
+  return ok;
 }
 
 enum WholeFileResult { WHOLE_FILE_MADE, WHOLE_FILE_FAILED, TEMPORARY_REMOVED };
 
-// Writes the bytes into the temporary just made (fd) and gives them the
-// file's name. The lock on the temporary is held from before its first byte
-// until its name is gone: a start's clean-up removes only a temporary it can
-// lock. One that came between the creation and the lock may have removed
-// the name (the lock is then granted once it is done): the temporary is
-// gone, and the caller tries the next name.
-WholeFileResult WriteWholeFile(int fd, const std::string& temporary, const std::string& path,
+// Writes the bytes into the temporary just made in folder (fd) and gives
+// them the file's name. The lock on the temporary is held from before its
+// first byte until its name is gone: a start's clean-up removes only a
+// temporary it can lock. One that came between the creation and the lock
+// may have removed the name (the lock is then granted once it is done): the
+// temporary is gone, and the caller tries the next name.
+WholeFileResult WriteWholeFile(int folder, int fd, const std::string& temporary, const std::string& file,
                                const std::string& bytes) {
   // A file system without locks refuses it to every engine: then no
   // clean-up removes the temporary either.
@@ -237,6 +318,7 @@ WholeFileResult WriteWholeFile(int fd, const std::string& temporary, const std::
   struct stat status;
   if (fstat(fd, &status) != 0 || status.st_nlink == 0) return TEMPORARY_REMOVED;
   bool ok = true;
+  // A write past the file-size limit fails (EFBIG) as on a full disk.
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0)
@@ -251,21 +333,24 @@ WholeFileResult WriteWholeFile(int fd, const std::string& temporary, const std::
   // nothing left to tell.
   ok = fsync(fd) == 0 && ok;
   if (!ok) {
-    unlink(temporary.c_str());
+    unlinkat(folder, temporary.c_str(), 0);
     return WHOLE_FILE_FAILED;
   }
   // The name must still be this temporary's: a clean-up that raced another
   // may have removed it and a namesake made since.
-  if (!NamesOpenFile(temporary, fd)) return TEMPORARY_REMOVED;
-  if (link(temporary.c_str(), path.c_str()) != 0) {
-    // EEXIST: another engine made the file first, and that one is used. A
-    // file system without hard links gets a rename, onto a free name only
-    // (a file made in the instant between would be replaced).
+  if (!NamesOpenFile(folder, temporary, fd)) return TEMPORARY_REMOVED;
+  if (linkat(folder, temporary.c_str(), folder, file.c_str(), 0) != 0) {
+    // EEXIST: another engine made the file first, and that one is used.
     if (errno == ENOENT) return TEMPORARY_REMOVED;
-    if (errno != EEXIST) ok = Exists(path) || std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (errno != EEXIST) {
+      // Renamed, the temporary's name is gone: no second engine's
+      // namesake may be removed in its place.
+      ok = RenameOntoFreeName(folder, temporary, file);
+      if (ok && !NamesOpenFile(folder, temporary, fd)) return WHOLE_FILE_MADE;
+    }
   }
   // No clean-up removes a locked temporary: the name is still this one's.
-  unlink(temporary.c_str());
+  unlinkat(folder, temporary.c_str(), 0);
   return ok ? WHOLE_FILE_MADE : WHOLE_FILE_FAILED;
 }
 #endif
@@ -389,22 +474,29 @@ bool CreateWholeFile(const char* name, const std::string& bytes) {
   std::remove(temporary.c_str());
   return ok;
 #else
+  // The folder is reached once, every link on the way judged, and each step
+  // below is taken in it: no folder of the path can be swapped meanwhile.
+  std::string file;
+  const int folder = OpenFolderOf(path, &file);
+  if (folder < 0) return false;
   // A name made by this call alone (O_EXCL): only that name is ever
   // removed. An engine of another PID namespace may have the same number,
   // and takes the next attempt.
+  WholeFileResult result = WHOLE_FILE_FAILED;
   for (long attempt = 0; attempt < TEMPORARY_ATTEMPTS; attempt++) {
-    const std::string temporary = TemporaryName(path, long(getpid()), attempt);
+    const std::string temporary = TemporaryName(file, long(getpid()), attempt);
     int fd;
     do {
-      fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return false;
-    const WholeFileResult result = WriteWholeFile(fd, temporary, path, bytes);
+    if (fd < 0) break;
+    result = WriteWholeFile(folder, fd, temporary, file, bytes);
     close(fd);
-    if (result != TEMPORARY_REMOVED) return result == WHOLE_FILE_MADE;
+    if (result != TEMPORARY_REMOVED) break;
   }
-  return false;
+  close(folder);
+  return result == WHOLE_FILE_MADE;
 #endif
 }
 
@@ -415,11 +507,17 @@ void RemoveStaleTemporaries(const char* name) {
 #else
   const std::string path = ResolveFileName(name);
   if (path.empty()) return;
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string file = path.substr(folder.size());
-  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return;
+  // The folder as CreateWholeFile reaches it, links judged alike.
+  std::string file;
+  const int folder = OpenFolderOf(path, &file);
+  if (folder < 0) return;
+  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (!d) {
+    if (listed >= 0) close(listed);
+    close(folder);
+    return;
+  }
   std::vector<std::string> temporaries;
   while (const dirent* e = readdir(d)) {
     const char* entry = e->d_name;
@@ -434,20 +532,21 @@ void RemoveStaleTemporaries(const char* name) {
     if (pid <= 0 || pid > long(std::numeric_limits<pid_t>::max()) || attempt < 0 || attempt >= TEMPORARY_ATTEMPTS ||
         TemporaryName(file, pid, attempt) != entry)
       continue;
-    temporaries.push_back(folder + entry);
+    temporaries.push_back(entry);
   }
   closedir(d);
   // Only a regular file (this engine makes nothing else under such a name),
   // that nobody writes (its lock is free), still under its name once locked.
   for (const std::string& temporary : temporaries) {
-    const int fd = OpenAtWithoutWaiting(AT_FDCWD, temporary.c_str(), O_RDONLY | O_NOFOLLOW);
+    const int fd = OpenAtWithoutWaiting(folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) continue;
     struct stat status;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        NamesOpenFile(temporary, fd))
-      unlink(temporary.c_str());
+        NamesOpenFile(folder, temporary, fd))
+      unlinkat(folder, temporary.c_str(), 0);
     close(fd);
   }
+  close(folder);
 #endif
 }
 
@@ -508,6 +607,16 @@ int64_t FileLength(FILE* file) {
 #else
   if (fseeko(file, 0, SEEK_END) != 0) return -1;
   return int64_t(ftello(file));
+#endif
+}
+
+bool CutFile(FILE* file, int64_t length) {
+  if (length < 0) return false;
+  std::fflush(file);
+#ifdef _WIN32
+  return _chsize_s(_fileno(file), length) == 0;
+#else
+  return ftruncate(fileno(file), off_t(length)) == 0;
 #endif
 }
 

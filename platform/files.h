@@ -43,20 +43,27 @@ bool IsRegularStream(FILE* file);
 bool IsSameFile(FILE* file, const char* path);
 
 // A path (taken as it is) opened for writing: truncated, or appended to.
-// Any kind of file, but a FIFO without a reader is refused at once. A
-// symbolic link in the name's last part is followed only when it belongs to
-// this engine's user or to the owner of the folder that holds it, the rule
-// the kernel keeps in sticky folders such as /tmp, in every folder: another
+// Any kind of file, but a FIFO without a reader is refused at once. Every
+// symbolic link on the way, in any folder of the path, in its last part or
+// in what a link leads to, is followed only when it belongs to this
+// engine's user or to the owner of the folder that holds it, the rule the
+// kernel keeps in sticky folders such as /tmp, in every folder: another
 // user who may write into a shared folder cannot turn the engine's writes
-// onto a file of the engine's user. Such a link is refused (nullptr, errno
-// EACCES as the kernel gives), also one that leads to nothing (the open
-// would make its target).
+// onto a file of the engine's user. The path is walked a part at a time,
+// each folder held open while the next part is looked up in it, so that no
+// part can be swapped for a link meanwhile. Such a link is refused
+// (nullptr, errno EACCES as the kernel gives), also one that leads to
+// nothing (the open would make its target).
 FILE* OpenOutputFile(const char* path, bool append);
 // Makes the named file with these bytes, whole or not at all: they are
 // written under a name of this engine's own beside it, which takes the
 // file's name only once complete. An existing file of the name is never
-// replaced (another engine made it meanwhile: true, that one is used). On
-// failure false, and nothing is left behind; the file made is the caller's.
+// replaced (another engine made it meanwhile: true, that one is used), also
+// on a file system without hard links, where the engines making the file
+// take turns on its folder's lock. A write past the file-size limit fails
+// as on a full disk. On failure false, and nothing is left behind; the file
+// made is the caller's. Links on the way to its folder are judged as
+// OpenOutputFile judges them.
 bool CreateWholeFile(const char* name, const std::string& bytes);
 // Removes the temporaries that CreateWholeFile left for the named file when
 // the engine making it was killed. The engine making a temporary holds a
@@ -87,6 +94,9 @@ void LockSharedFile(FILE* file, bool lock);
 // Where /dev/null cannot be opened the descriptor stays closed.
 void ReserveStandardDescriptors();
 
+// Cuts the file behind the stream back to length bytes (a write that
+// failed half done leaves nothing cut short); true when done.
+bool CutFile(FILE* file, int64_t length);
 // Length of the file behind the stream in bytes, or -1. Leaves the stream
 // position undefined: callers seek before their next read.
 int64_t FileLength(FILE* file);

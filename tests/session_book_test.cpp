@@ -286,6 +286,26 @@ TEST(SessionBook, AFinishedGameIsLearntAsADrawOnce) {
   EXPECT_EQ(BookAfterQuit(off), book);
 }
 
+// Under a limit on the size of the files the engine writes (ulimit -f, as
+// shared servers set it) that the book already passes, a result learnt
+// past the limit cannot be written: the failure is told once, the book
+// stays as it was, and the engine plays on.
+TEST(SessionBook, ALearntResultPastTheFileSizeLimitIsReportedAndPlayGoesOn) {
+  const bw::Bytes book = KingsBook();
+  SessionOptions options = WithBook(book);
+  // The kings' move list begins at byte 48: its stats lie past the limit.
+  options.file_size_limit = 50;
+  EngineSession engine(options);
+  StartUci(engine);
+  const std::string game = "position fen " + std::string(kKings) + " moves e1d1 e8d8 d1e1 d8e8 e1d1 e8d8";
+  Go(engine, {game, "go depth 3"});
+  Go(engine, {"ucinewgame", game, "go depth 3"});
+  EXPECT_EQ(LinesWithPrefix(engine.transcript(), "info string Error writing \"Book.vop\"!").size(), 1u)
+      << engine.TranscriptText();
+  EXPECT_FALSE(Go(engine, {"position startpos", "go depth 3"}).empty());
+  EXPECT_EQ(BookAfterQuit(engine), book);
+}
+
 // Two engines of one front end in one folder learn into one book: each
 // result lands, also when the other engine read the book before it was
 // written.
@@ -425,16 +445,15 @@ TEST(SessionBook, AMateSearchLearnsOnlyTheMateItProves) {
   const char* mate = "4k3/8/4K3/8/8/8/8/Q7 w - - 0 1";  // Qa8 mates
   const std::string pawns_ply2 = FenAfter(pawns, {"e1d1", "e8d8"});
   const std::string mate_ply2 = FenAfter(mate, {"a1a2", "e8f8"});
-  const bw::Bytes book = bw::BuildBook(
-      {bw::NodeOf(pawns_ply2, {{"d1e1", Stats(4, 2)}}), bw::NodeOf(mate_ply2, {{"a2a1", Stats(4, 2)}})});
+  const bw::Bytes book =
+      bw::BuildBook({bw::NodeOf(pawns_ply2, {{"d1e1", Stats(4, 2)}}), bw::NodeOf(mate_ply2, {{"a2a1", Stats(4, 2)}})});
   struct Case {
     std::string game, go;
     std::vector<Change> changes;
   } cases[] = {
       {"position fen " + std::string(pawns) + " moves e1d1 e8d8 d1e1 d8e8", "go mate 1 depth 3", {}},
       {"position fen " + std::string(pawns) + " moves e1d1 e8d8 d1e1 d8e8", "go mate 3 nodes 20000", {}},
-      {"position fen " + std::string(mate) + " moves a1a2 e8f8 a2a1 f8e8", "go mate 1",
-       {{mate_ply2, 0, Stats(6, 2)}}},
+      {"position fen " + std::string(mate) + " moves a1a2 e8f8 a2a1 f8e8", "go mate 1", {{mate_ply2, 0, Stats(6, 2)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.game + ", " + c.go);

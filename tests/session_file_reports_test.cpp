@@ -42,14 +42,13 @@ std::string TenPositions() {
 
 // Runs the engine until the report comes, then reads all it printed to
 // the end.
-void ExpectReportWithoutXboardWords(const Provocation& p, const std::string& user) {
+// The options given say who runs the engine (and which binary).
+void ExpectReportWithoutXboardWords(const Provocation& p, SessionOptions options = {}) {
   SCOPED_TRACE(p.what);
-  SessionOptions options;
   options.files = p.files;
   options.special_files = p.entries;
   options.copy_values = p.copy_values;
   options.file_size_limit = p.file_size_limit;
-  options.run_as_user = user;
   EngineSession engine(options);
   ASSERT_TRUE(Ready(engine));
   if (LinesWithPrefix(engine.transcript(), p.report).empty()) {
@@ -64,6 +63,9 @@ void ExpectReportWithoutXboardWords(const Provocation& p, const std::string& use
   for (const std::string& line : engine.transcript()) EXPECT_EQ(XboardStartFailureWord(line), "") << line;
   EXPECT_EQ(XboardStartFailureWord(engine.partial() + engine.StandardError()), "") << engine.StandardError();
 }
+
+// Small, so that a tool's file passes it soon.
+constexpr long long kFileSizeLimit = 1000;
 
 std::string Utf16Text() { return std::string("\xFF\xFEU\0s\0", 6); }
 
@@ -132,8 +134,24 @@ TEST(SessionFileReports, FilesThatCannotBeReadOrWrittenAreToldInTheEnginesWords)
        0,
        "tunenew",
        "Error writing \"tune.log\""},
+      // A limit on the size of the engine's files (ulimit -f) is met like a
+      // full disk.
+      {"out.epd, past the file-size limit",
+       {{"pos.epd", Repeated(TenPositions(), 50)}},
+       {},
+       true,
+       kFileSizeLimit,
+       "epdevl pos.epd",
+       "Error writing \"out.epd\""},
+      {"tune.log, past the file-size limit",
+       {{kTrainingFile, kTrainingGame}, {"tune.log", std::string(kFileSizeLimit, 'x')}},
+       {},
+       true,
+       kFileSizeLimit,
+       "tunenew",
+       "Error writing \"tune.log\""},
   };
-  for (const Provocation& p : provocations) ExpectReportWithoutXboardWords(p, "");
+  for (const Provocation& p : provocations) ExpectReportWithoutXboardWords(p);
 }
 
 // What only permissions keep from the engine: run as the superuser (as CI
@@ -176,7 +194,7 @@ TEST(SessionFileReports, FilesWithoutPermissionAreToldInTheEnginesWords) {
        "tunenew",
        "Error writing \"tune.log\""},
   };
-  for (const Provocation& p : provocations) ExpectReportWithoutXboardWords(p, unprivileged.run_as_user);
+  for (const Provocation& p : provocations) ExpectReportWithoutXboardWords(p, unprivileged);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ namespace {
 
 // The launcher, then the emulator and its arguments, '|'-separated:
 // "qemu-i386" or "qemu-i386|-L|/x".
-std::vector<std::string> CommandLine(const std::vector<std::string>& launcher) {
+std::vector<std::string> CommandLine(const std::vector<std::string>& launcher, const std::string& engine) {
   std::vector<std::string> argv = launcher;
   std::string emulator = DRAVELNOR_EMULATOR;
   size_t start = 0;
@@ -94,7 +94,7 @@ std::vector<std::string> CommandLine(const std::vector<std::string>& launcher) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  argv.push_back(DRAVELNOR_ENGINE_PATH);
+  argv.push_back(engine.empty() ? DRAVELNOR_ENGINE_PATH : engine);
   return argv;
 }
 
@@ -117,18 +117,11 @@ bool SwitchUser(uid_t uid, gid_t gid) { return setgroups(1, &gid) == 0 && setgid
 // Exit codes of the probe child.
 enum UserProbe { PROBE_OK, PROBE_NO_SWITCH, PROBE_NO_ENGINE, PROBE_NO_FOLDER };
 
-}  // namespace
-
-std::string RunWithoutPrivileges(SessionOptions* options) {
-  if (geteuid() != 0) return "";
-  const passwd* user = getpwnam(kUnprivilegedUser);
-  if (!user) return std::string("the tests run as the superuser and there is no user ") + kUnprivilegedUser;
-  const uid_t uid = user->pw_uid;
-  const gid_t gid = user->pw_gid;
-  // A child tries what the engine's start needs, as that user.
-  const std::string engine = DRAVELNOR_ENGINE_PATH, folder = TemporaryFolder();
+// What the user can do, tried in a child as that user: run the engine,
+// reach the temporary folder.
+UserProbe ProbeUser(uid_t uid, gid_t gid, const std::string& engine, const std::string& folder) {
   const pid_t pid = fork();
-  if (pid < 0) return std::string("fork: ") + std::strerror(errno);
+  if (pid < 0) return PROBE_NO_SWITCH;
   if (pid == 0) {
     if (!SwitchUser(uid, gid)) _exit(PROBE_NO_SWITCH);
     if (access(engine.c_str(), RunsUnderEmulator() ? R_OK : X_OK) != 0) _exit(PROBE_NO_ENGINE);
@@ -138,14 +131,60 @@ std::string RunWithoutPrivileges(SessionOptions* options) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status) ? UserProbe(WEXITSTATUS(status)) : PROBE_NO_SWITCH;
+}
+
+// The folder of the engine's copy for other users, removed when the tests
+// end.
+std::string engine_copy_folder;
+void RemoveEngineCopy() {
+  std::error_code ec;
+  if (!engine_copy_folder.empty()) std::filesystem::remove_all(engine_copy_folder, ec);
+}
+
+// A copy of the built engine in a folder of its own under the temporary
+// folder, open to every user (0755); "" when it cannot be made.
+std::string EngineCopyForOtherUsers() {
+  static std::string copy;
+  if (!copy.empty()) return copy;
+  std::string templ = TemporaryFolder() + "/dravelnor-engine-XXXXXX";
+  std::vector<char> buffer(templ.begin(), templ.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) return "";
+  engine_copy_folder = buffer.data();
+  std::atexit(RemoveEngineCopy);
+  const std::string path = engine_copy_folder + "/dravelnor";
+  std::error_code ec;
+  std::filesystem::copy_file(DRAVELNOR_ENGINE_PATH, path, ec);
+  if (ec || chmod(engine_copy_folder.c_str(), 0755) != 0 || chmod(path.c_str(), 0755) != 0) return "";
+  copy = path;
+  return copy;
+}
+
+}  // namespace
+
+std::string RunWithoutPrivileges(SessionOptions* options) {
+  if (geteuid() != 0) return "";
+  const passwd* user = getpwnam(kUnprivilegedUser);
+  if (!user) return std::string("the tests run as the superuser and there is no user ") + kUnprivilegedUser;
+  const uid_t uid = user->pw_uid;
+  const gid_t gid = user->pw_gid;
+  // The built engine where that user can reach it, else a copy of it.
+  std::string engine = DRAVELNOR_ENGINE_PATH;
+  const std::string folder = TemporaryFolder();
+  UserProbe probe = ProbeUser(uid, gid, engine, folder);
+  if (probe == PROBE_NO_ENGINE) {
+    engine = EngineCopyForOtherUsers();
+    probe = engine.empty() ? PROBE_NO_ENGINE : ProbeUser(uid, gid, engine, folder);
+  }
   const std::string who = std::string("user ") + kUnprivilegedUser;
-  switch (code) {
+  switch (probe) {
     case PROBE_OK:
       options->run_as_user = kUnprivilegedUser;
+      if (engine != DRAVELNOR_ENGINE_PATH) options->engine = engine;
       return "";
     case PROBE_NO_ENGINE:
-      return who + " cannot run the engine " + engine;
+      return who + " cannot run the engine " + DRAVELNOR_ENGINE_PATH + " nor a copy of it in " + folder;
     case PROBE_NO_FOLDER:
       return who + " cannot reach the temporary folder " + folder;
     default:
@@ -258,7 +297,7 @@ EngineSession::EngineSession(SessionOptions options) {
   }
 
   // Everything the child needs is prepared before the fork.
-  const std::vector<std::string> args = CommandLine(options.launcher);
+  const std::vector<std::string> args = CommandLine(options.launcher, options.engine);
   const std::vector<int> closed_descriptors = options.closed_descriptors;
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -292,8 +331,9 @@ EngineSession::EngineSession(SessionOptions options) {
       if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(125);
     }
     if (file_size_limit > 0) {
-      // Ignored, the signal stays so across exec: the write fails instead.
-      std::signal(SIGXFSZ, SIG_IGN);
+      // As a user's shell leaves it: what the engine does with the signal
+      // is the engine's.
+      std::signal(SIGXFSZ, SIG_DFL);
       const struct rlimit file_size = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(125);
     }

@@ -48,8 +48,9 @@ struct SessionOptions {
   // large allocations fail.
   long long address_space_limit = 0;
   // A limit on the size of every file the engine writes, in bytes (0:
-  // none), as a full disk would stop it: a write past it fails (EFBIG), the
-  // engine is not ended.
+  // none), as `ulimit -f` sets it: the signal it sends (SIGXFSZ) keeps its
+  // default action, as in a user's shell, so that an engine that does not
+  // ignore it is ended by a write past the limit.
   long long file_size_limit = 0;
   // Made after the files above, in this order.
   std::vector<SpecialFile> special_files;
@@ -76,6 +77,9 @@ struct SessionOptions {
   // emulator, if any), such as {"unshare", "--pid", "--fork"}. The session's
   // process is that program's.
   std::vector<std::string> launcher;
+  // The engine binary to start (empty: the one built). RunWithoutPrivileges
+  // sets a copy that the user it runs the engine as can reach.
+  std::string engine;
 };
 // True when the engine runs under an emulator, whose own address space
 // needs make a limit meaningless.
@@ -92,9 +96,11 @@ constexpr long kNobody = 65534;
 constexpr long kOtherUser = 12345;
 // Sets the options so that the engine runs without the superuser's rights:
 // as kUnprivilegedUser when the tests run as the superuser, else as the
-// tests run. "" when so, else why it cannot be (no such user, or one that
-// cannot reach the engine binary or the temporary folder): the test skips
-// with that reason.
+// tests run. A built engine that user cannot reach (a checkout in the
+// superuser's own 0700 home folder) is run from a copy in a folder of the
+// temporary folder that the user can reach, made once and removed when the
+// tests end. "" when so, else why it cannot be (no such user, or one that
+// cannot reach the temporary folder): the test skips with that reason.
 std::string RunWithoutPrivileges(SessionOptions* options);
 
 // The address sanitizer reserves its shadow memory at start, far more

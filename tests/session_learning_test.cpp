@@ -249,6 +249,19 @@ TEST(SessionLearning, StartUpRemovesOnlyTheTemporariesThatNoEngineIsWriting) {
 // True when the shell command runs and succeeds here.
 bool Runs(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// A launcher that starts the engine under strace with these options.
+// LeakSanitizer cannot stop the threads of a process that strace traces
+// (the sanitizer build of CI checks leaks): the traced engine goes without.
+std::vector<std::string> UnderStrace(const std::vector<std::string>& options) {
+  const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> launcher = {
+      "env",    std::string("ASAN_OPTIONS=") + (sanitizer_options ? sanitizer_options : "") + ":detect_leaks=0",
+      "strace", "-qq",
+      "-o",     "/dev/null"};
+  launcher.insert(launcher.end(), options.begin(), options.end());
+  return launcher;
+}
+
 // The user's case itself: two engines share a folder, each in its own PID
 // namespace (as in containers), so that neither sees the other's process
 // run. The first is held in the middle of making the learning file (its
@@ -261,15 +274,7 @@ TEST(SessionLearning, AStartInAnotherPidNamespaceLeavesALiveEnginesTemporary) {
       !Runs("unshare --pid --fork --kill-child true"))
     GTEST_SKIP() << "needs strace and new PID namespaces (the superuser)";
   SessionOptions held = WithIni("Learning = on\n");
-  // LeakSanitizer cannot stop the threads of a process that strace traces
-  // (the sanitizer build of CI checks leaks): the traced engine goes without.
-  const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
-  const std::string without_leak_check =
-      std::string("ASAN_OPTIONS=") + (sanitizer_options ? sanitizer_options : "") + ":detect_leaks=0";
-  const std::vector<std::string> strace = {"strace", "-qq",         "-o", "/dev/null",
-                                           "-e",     "trace=fsync", "-e", "inject=fsync:delay_enter=6s"};
-  held.launcher = {"env", without_leak_check};
-  held.launcher.insert(held.launcher.end(), strace.begin(), strace.end());
+  held.launcher = UnderStrace({"-e", "trace=fsync", "-e", "inject=fsync:delay_enter=6s"});
   EngineSession first(held);
   ASSERT_TRUE(first.started()) << first.error();
   std::string temporary;
@@ -327,6 +332,14 @@ void PlayLostGame(EngineSession& white, EngineSession& black, std::vector<Search
   ASSERT_TRUE((*own)[2].score.rfind("mate -", 0) == 0 || Cp((*own)[2]) < -400) << (*own)[2].score;
 }
 
+// The lost game against an engine of its own playing black; white has
+// started in UCI.
+void PlayLostGame(EngineSession& white, std::vector<SearchResult>* own) {
+  EngineSession black;
+  StartUci(black);
+  PlayLostGame(white, black, own);
+}
+
 // What the lost game stores: the file with its one record, and its log line.
 struct Learnt {
   std::string file;
@@ -356,6 +369,78 @@ TEST(SessionLearning, AScoreThatFallsAndFallsFurtherIsStoredAndLogged) {
   EXPECT_EQ(Quit(white, "Learn.vo1"), learnt.file);
   EXPECT_EQ(white.ReadFile("learn.log"), learnt.log);
   EXPECT_EQ(Quit(black, "Learn.vo1"), "(missing)");
+}
+
+// The process that a launcher started (its only child), 0 when none.
+pid_t LaunchedProcess(pid_t launcher) {
+  const std::string pid = std::to_string(launcher);
+  std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+  long child = 0;
+  return children >> child ? pid_t(child) : 0;
+}
+
+// True when the process holds open a learning file that has lost its name
+// (it shows as "... (deleted)").
+bool HoldsDeletedLearningFile(pid_t pid) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (target.find("/Learn.vo1 (deleted)") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Engines that share a folder on a file system without hard links (exFAT,
+// FAT: faked here by strace, which fails every link() as they do, with
+// EPERM) all start while there is no learning file yet. Each makes one
+// under its own name and gives it the file's name by a rename, held up here
+// to widen the instant between an engine's look and its rename, which would
+// replace a file another engine made and already uses. No engine may be
+// left with a file that lost its name, and what the first engine learns
+// must be in the file under the name, as its learn.log line says.
+TEST(SessionLearning, EnginesStartingTogetherWithoutHardLinksShareOneFile) {
+  if (RunsUnderEmulator()) GTEST_SKIP() << "strace would trace the emulator";
+  const std::string self = std::to_string(getpid());
+  if (!Runs("strace -qq -o /dev/null -e inject=link:error=EPERM true") ||
+      !std::ifstream("/proc/" + self + "/task/" + self + "/children").good())
+    GTEST_SKIP() << "needs strace and the children of a process in /proc";
+  constexpr int kEngines = 6;
+  const std::string folder = MakeTestFolder("no-hard-links");
+  ASSERT_FALSE(folder.empty());
+  std::vector<std::unique_ptr<EngineSession>> engines;
+  for (int i = 0; i < kEngines; i++) {
+    // The ini file is written once: rewritten, a starting engine could read
+    // it half made.
+    SessionOptions options = i == 0 ? WithIni("Learning = on\nLogLearningIntoFile = on\n") : SessionOptions();
+    options.directory = folder;
+    options.launcher =
+        UnderStrace({"-e", "trace=link,linkat,rename,renameat,renameat2", "-e", "inject=link,linkat:error=EPERM", "-e",
+                     "inject=rename,renameat,renameat2:delay_enter=300ms"});
+    engines.push_back(std::make_unique<EngineSession>(options));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  for (auto& engine : engines) StartUci(*engine);
+  int holding_deleted = 0;
+  for (auto& engine : engines) {
+    const pid_t pid = LaunchedProcess(engine->pid());
+    ASSERT_GT(pid, 0);
+    if (HoldsDeletedLearningFile(pid)) holding_deleted++;
+  }
+  EXPECT_EQ(holding_deleted, 0) << "engines that learn into a file with no name";
+
+  std::vector<SearchResult> own;
+  ASSERT_NO_FATAL_FAILURE(PlayLostGame(*engines[0], &own));
+  const Learnt learnt = LearntFromLostGame(own);
+  for (auto& engine : engines) {
+    Quit(*engine, "Learn.vo1");
+    EXPECT_TRUE(LinesWithPrefix(engine->transcript(), "info string \"Learn.vo1\"").empty()) << engine->TranscriptText();
+    EXPECT_TRUE(LinesWithPrefix(engine->transcript(), "info string Error").empty()) << engine->TranscriptText();
+  }
+  EXPECT_TRUE(ReadWholeFile(folder + "/Learn.vo1") == learnt.file) << "the learning file under the name differs";
+  EXPECT_EQ(ReadWholeFile(folder + "/learn.log"), learnt.log);
+  EXPECT_EQ(Join(FolderEntries(folder)), Join({"Dravelnor.ini", "Learn.vo1", "learn.log", "values.txt"}));
+  engines.clear();
+  std::filesystem::remove_all(folder);
 }
 
 // In a folder that other users may write into, one of them plants the
@@ -396,11 +481,9 @@ TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
         options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, name, own + "/" + name, owner});
 
     EngineSession white(options);
-    EngineSession black;
     StartUci(white);
-    StartUci(black);
     std::vector<SearchResult> own_moves;
-    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own_moves));
+    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, &own_moves));
     const Learnt learnt = LearntFromLostGame(own_moves);
     EXPECT_TRUE(white.Send("quit"));
     EXPECT_TRUE(white.WaitExit().exited);
@@ -423,30 +506,44 @@ TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
   }
 }
 
-// The same game on a disk that fills up in the middle of the record (here
-// a limit on the size of the engine's files, 17 bytes past the header): the
-// failed write is reported, the record is not linked, and learn.log, which
-// tells of stored positions, gains no line.
-TEST(SessionLearning, ARecordTheDiskCutsShortIsReportedAndNotLogged) {
+// The same game on a disk that fills up (here a limit on the size of the
+// engine's files, which ends an engine that does not ignore its signal): in
+// the middle of the record, 17 bytes past the header, the failed write is
+// reported, the record goes again, whole, so that the file is as it was,
+// and learn.log, which tells of stored positions, gains no line. With room
+// for the record but none for learn.log, the position is stored and the
+// log's failure is reported.
+TEST(SessionLearning, AWriteTheDiskCutsShortIsReportedAndLeavesNothingCutShort) {
+  struct Case {
+    const char* what;
+    long long limit;
+    bool full_log;  // learn.log is there, at the limit already
+    bool stored;
+    const char* report;
+  } cases[] = {
+      {"the record", kHeader + 17, false, false, "info string Error writing \"Learn.vo1\"!"},
+      {"learn.log", kHeader + 24, true, true, "info string Error writing \"learn.log\"!"},
+  };
   const std::string empty = EmptyFile();
-  SessionOptions options = WithIni("Learning = on\nLogLearningIntoFile = on\n", &empty);
-  options.file_size_limit = kHeader + 17;
-  EngineSession white(options);
-  EngineSession black;
-  StartUci(white);
-  StartUci(black);
-  std::vector<SearchResult> own;
-  ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, black, &own));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options = WithIni("Learning = on\nLogLearningIntoFile = on\n", &empty);
+    if (c.full_log) options.files.push_back({"learn.log", std::string(size_t(c.limit), 'x')});
+    options.file_size_limit = c.limit;
+    EngineSession white(options);
+    StartUci(white);
+    std::vector<SearchResult> own;
+    ASSERT_NO_FATAL_FAILURE(PlayLostGame(white, &own));
 
-  const std::string file = Quit(white, "Learn.vo1");
-  EXPECT_EQ(file.substr(0, kHeader), empty) << "no bucket head may lead to the torn record";
-  EXPECT_LT(file.size(), size_t(kHeader) + 24);
-  // UCI mode: the message goes out as an "info string" line.
-  EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"Learn.vo1\"!").size(), 1u)
-      << white.TranscriptText();
-  bool logged = false;
-  EXPECT_EQ(white.ReadFile("learn.log", &logged), "");
-  EXPECT_FALSE(logged) << "learn.log was made";
+    const std::string file = Quit(white, "Learn.vo1");
+    EXPECT_TRUE(file == (c.stored ? LearntFromLostGame(own).file : empty)) << "the learning file differs";
+    // UCI mode: the message goes out as an "info string" line.
+    EXPECT_EQ(LinesWithPrefix(white.transcript(), c.report).size(), 1u) << white.TranscriptText();
+    EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error").size(), 1u) << white.TranscriptText();
+    bool logged = false;
+    EXPECT_EQ(white.ReadFile("learn.log", &logged), c.full_log ? std::string(size_t(c.limit), 'x') : "");
+    EXPECT_EQ(logged, c.full_log) << "learn.log was made";
+  }
 }
 
 // The same lost game, but its third search (where the score goes on below

@@ -183,4 +183,88 @@ TEST(SessionLinks, EachLinkOnTheWayToAFileIsJudged) {
   }
 }
 
+// A link among the folders of a written file's path, or among those of
+// what a link leads to, is judged as one in the file's own place: in a
+// shared folder (here nobody's) another user replaces the book's folder, or
+// a folder on the way that out.epd's link leads through, with a link into
+// the engine user's own folder. The owner of the folder that holds a link
+// decides, there as anywhere: the superuser follows the links of the folder
+// owner, and a link of that user in a folder of the engine user's is
+// another user's.
+TEST(SessionLinks, EachLinkAmongTheFoldersOfAPathIsJudged) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  const bw::Bytes book = bw::BuildBook({bw::NodeOf(kStartFen, {{"e2e4", 0}})});
+  struct Case {
+    const char* what;
+    std::vector<SpecialFile> links;  // in the shared folder; "OWN" stands for the user's folder
+    bool book;                       // the book ("books/Book.vop") rather than out.epd
+    bool followed;
+  } cases[] = {
+      {"another user's link as the book's folder",
+       {{SpecialFile::SYMBOLIC_LINK, "books", "OWN", kOtherUser}},
+       true,
+       false},
+      {"the folder owner's link as the book's folder",
+       {{SpecialFile::SYMBOLIC_LINK, "books", "OWN", kNobody}},
+       true,
+       true},
+      {"another user's link as a folder that out.epd's link leads through",
+       {{SpecialFile::SYMBOLIC_LINK, "out.epd", "sub/out.epd", kNobody},
+        {SpecialFile::SYMBOLIC_LINK, "sub", "OWN", kOtherUser}},
+       false,
+       false},
+      {"the folder owner's links through a folder",
+       {{SpecialFile::SYMBOLIC_LINK, "out.epd", "sub/out.epd", kNobody},
+        {SpecialFile::SYMBOLIC_LINK, "sub", "OWN", kNobody}},
+       false,
+       true},
+      {"the folder owner's link in a folder of the engine user's",
+       {{SpecialFile::SYMBOLIC_LINK, "out.epd", "own/sub/out.epd", kRoot},
+        {SpecialFile::SYMBOLIC_LINK, "own/sub", "OWN", kNobody}},
+       false,
+       false},
+  };
+  const std::string tenth = Split(TenPositions(), '\n')[9] + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string own = MakeTestFolder("own");
+    const std::string shared = MakeTestFolder("shared");
+    ASSERT_FALSE(own.empty() || shared.empty());
+    ASSERT_EQ(chown(shared.c_str(), uid_t(kNobody), gid_t(-1)), 0);
+    std::ofstream(own + "/out.epd", std::ios::binary) << kOwnText;
+    bw::WriteBytes(own + "/Book.vop", book);
+    SessionOptions options;
+    options.directory = shared;
+    options.files.push_back({"pos.epd", TenPositions()});
+    if (c.book) options.files.push_back({"Dravelnor.ini", "OpeningsBook = books/Book.vop\n"});
+    for (SpecialFile link : c.links) {
+      if (link.target == "OWN") link.target = own;
+      options.special_files.push_back(link);
+    }
+    EngineSession engine(options);
+    ASSERT_TRUE(Ready(engine)) << engine.error();
+    if (c.book) {
+      EXPECT_EQ(LinesWithPrefix(engine.transcript(), "1 nodes in openings book").size(), c.followed ? 1u : 0u)
+          << engine.TranscriptText();
+      EXPECT_EQ(LinesWithPrefix(engine.transcript(), "Error opening \"books/Book.vop\"!").size(), c.followed ? 0u : 1u)
+          << engine.TranscriptText();
+    } else {
+      const std::vector<std::string> lines = engine.Run("epdevl pos.epd");
+      EXPECT_EQ(lines.size(), c.followed ? 10u : 1u) << Join(lines);
+      if (!c.followed) {
+        EXPECT_EQ(Join(lines), Join({"Error opening \"out.epd\"!"}));
+      }
+      EXPECT_EQ(ReadWholeFile(own + "/out.epd"), c.followed ? tenth : kOwnText);
+    }
+    // The engine plays on; the book behind the link is as it was.
+    EXPECT_FALSE(engine.Run("perft 2").empty());
+    EXPECT_TRUE(engine.Send("quit"));
+    const ExitResult exit = engine.WaitExit();
+    EXPECT_TRUE(exit.exited && exit.code == 0) << engine.TranscriptText();
+    EXPECT_EQ(bw::ReadBytes(own + "/Book.vop"), book);
+    std::filesystem::remove_all(own);
+    std::filesystem::remove_all(shared);
+  }
+}
+
 }  // namespace
