@@ -34,6 +34,8 @@ constexpr int32_t MIN_ITERATION = 6;      // the latest search went deeper than 
 constexpr int32_t MIN_PIECE_UNITS = 13;   // both sides keep more pieces than this
 constexpr int32_t MAX_FIFTY_COUNT = 70;
 constexpr int32_t MAX_LEARN_PLY = 100;
+// A learn.log line: its numbers, words and the FEN with the move.
+constexpr size_t LEARN_LOG_LINE_SIZE = 256;
 
 // The file's length as last seen; a link past it makes us look again, since
 // another engine sharing the file may have appended since.
@@ -355,13 +357,11 @@ void FormatLearnFen(Move move) {
 }
 
 void WriteLearnLogLine(const char* tag, int32_t depth, int32_t old_eval, int32_t eval, const char* fen) {
-  FILE* log = OpenOutputFile("learn.log", true);
-  if (log) {
-    std::fprintf(log, "%d\t%s Depth = %d\tOldEvaluation = %d\tEvaluaton = %d\tFEN = %s\n", learn_log_counter, tag,
-                 depth, old_eval, eval, fen);
-    if (std::fclose(log) != 0) log = nullptr;
-  }
-  if (!log && !log_failure_reported) {
+  char line[LEARN_LOG_LINE_SIZE];
+  const int length = std::snprintf(line, sizeof line, "%d\t%s Depth = %d\tOldEvaluation = %d\tEvaluaton = %d\tFEN = %s\n",
+                                   learn_log_counter, tag, depth, old_eval, eval, fen);
+  const bool written = length > 0 && length < int(sizeof line) && AppendToFileWhole("learn.log", line, size_t(length));
+  if (!written && !log_failure_reported) {
     PrintMessage("Error writing \"%s\"!\n", "learn.log");
     log_failure_reported = true;
   }

@@ -1,6 +1,7 @@
 #include "interface/epd.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/notation.h"
@@ -53,6 +54,11 @@ void EvaluateEpdFile(const char* name) {
     std::fclose(input);
     return;
   }
+  // Unbuffered, so that a write that fails (a full disk, the file-size
+  // limit) leaves nothing in a buffer: the line it cut short is cut back
+  // off, and out.epd ends with the last whole line.
+  std::setvbuf(output, nullptr, _IONBF, 0);
+  int64_t whole_lines_length = 0;
   // A line of any length is one line, and so is a last line without its
   // line end, as Windows editors leave it; a NUL byte is a byte of its line.
   char line[EPD_POSITION_ROOM + 1];
@@ -79,15 +85,25 @@ void EvaluateEpdFile(const char* name) {
     // Every tenth line goes to out.epd as it was read, its line end too; a
     // full disk is told once, when it is met, and the scores go on.
     const bool copy = count % EPD_OUTPUT_EVERY == 0 && written;
-    if (copy && std::fwrite(line, 1, length, output) != length) written = false;
+    int64_t copied = 0;
+    const auto write = [&](const char* bytes, size_t size) {
+      if (copy && written && std::fwrite(bytes, 1, size, output) != size) written = false;
+      copied += int64_t(size);
+    };
+    write(line, length);
     // The rest of a longer line, piece by piece in the same room.
     while (end == LINE_GOES_ON) {
       const size_t rest = ReadLinePiece(input, line, EPD_POSITION_ROOM, &end);
-      if (copy && std::fwrite(line, 1, rest, output) != rest) written = false;
+      write(line, rest);
       ToolWorkDone();
     }
-    if (copy && std::fputs(LineEndText(end), output) < 0) written = false;
-    if (copy && !written) ReportWriteFailure();
+    const char* line_end = LineEndText(end);
+    write(line_end, std::strlen(line_end));
+    if (copy && written) whole_lines_length += copied;
+    if (copy && !written) {
+      CutFile(output, whole_lines_length);
+      ReportWriteFailure();
+    }
   }
   EndToolRun();
   std::fflush(stdout);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// A tune.log line: a parameter's name, its value and the score.
+constexpr size_t TUNE_LOG_LINE_SIZE = 128;
+
 struct TunedRun {
   const char* name;
   int base;  // EvaluationParameterIndex of entry 0
@@ -85,12 +88,9 @@ bool log_failure_reported;
 // A success the log cannot take is reported once: the tuned values are
 // only in memory, and the log is what tells them.
 void LogSuccess(const char* name, int32_t value, int32_t score) {
-  FILE* log = OpenOutputFile(TUNE_LOG_FILE, true);
-  bool ok = log != nullptr;
-  if (log) {
-    ok = std::fprintf(log, "%s = %d (%d)\n", name, value, score) > 0;
-    ok = std::fclose(log) == 0 && ok;
-  }
+  char line[TUNE_LOG_LINE_SIZE];
+  const int length = std::snprintf(line, sizeof line, "%s = %d (%d)\n", name, value, score);
+  const bool ok = length > 0 && length < int(sizeof line) && AppendToFileWhole(TUNE_LOG_FILE, line, size_t(length));
   if (!ok && !log_failure_reported) {
     PrintMessage("Error writing \"%s\"!\n", TUNE_LOG_FILE);
     log_failure_reported = true;

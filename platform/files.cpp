@@ -600,6 +600,19 @@ void ReserveStandardDescriptors() {
 #endif
 }
 
+bool AppendToFileWhole(const char* path, const char* text, size_t length) {
+  FILE* file = OpenOutputFile(path, true);
+  if (!file) return false;
+  // Unbuffered: what a failed write did not take must not stay behind in a
+  // buffer, for the close to write after the cut.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const int64_t before = FileLength(file);
+  bool ok = before >= 0 && std::fwrite(text, 1, length, file) == length && std::fflush(file) == 0;
+  if (!ok && before >= 0) CutFile(file, before);
+  ok = std::fclose(file) == 0 && ok;
+  return ok;
+}
+
 int64_t FileLength(FILE* file) {
 #ifdef _WIN32
   if (_fseeki64(file, 0, SEEK_END) != 0) return -1;

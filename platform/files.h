@@ -55,6 +55,10 @@ bool IsSameFile(FILE* file, const char* path);
 // (nullptr, errno EACCES as the kernel gives), also one that leads to
 // nothing (the open would make its target).
 FILE* OpenOutputFile(const char* path, bool append);
+// Appends the text to the path, opened as OpenOutputFile opens it, whole or
+// not at all: a write that fails (a full disk, the file-size limit) is cut
+// back off, so that a log never ends in half a line. False on failure.
+bool AppendToFileWhole(const char* path, const char* text, size_t length);
 // Makes the named file with these bytes, whole or not at all: they are
 // written under a name of this engine's own beside it, which takes the
 // file's name only once complete. An existing file of the name is never

@@ -154,6 +154,43 @@ TEST(SessionFileReports, FilesThatCannotBeReadOrWrittenAreToldInTheEnginesWords)
   for (const Provocation& p : provocations) ExpectReportWithoutXboardWords(p);
 }
 
+// A write that the file-size limit cuts short leaves no half line behind:
+// out.epd ends with its last whole line, tune.log is as it was.
+TEST(SessionFileReports, AWritePastTheFileSizeLimitLeavesNoLineCutShort) {
+  const std::string positions = Repeated(TenPositions(), 50);
+  const std::string full_log = std::string(kFileSizeLimit - 11, 'x') + "\n";
+  struct Case {
+    const char* file;
+    std::vector<ExtraFile> files;
+    const char* command;
+  } cases[] = {
+      {"out.epd", {{"pos.epd", positions}}, "epdevl pos.epd"},
+      {"tune.log", {{kTrainingFile, kTrainingGame}, {"tune.log", full_log}}, "tunenew"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SessionOptions options;
+    options.files = c.files;
+    options.file_size_limit = kFileSizeLimit;
+    EngineSession engine(options);
+    ASSERT_TRUE(Ready(engine));
+    ASSERT_TRUE(engine.Send(c.command));
+    ASSERT_TRUE(engine.WaitForPrefix(std::string("Error writing \"") + c.file).matched) << engine.TranscriptText();
+    engine.Send("quit");
+    engine.WaitExit(2000);
+    const std::string written = engine.ReadFile(c.file);
+    if (std::string(c.file) == "tune.log") {
+      // Sizes first: the texts are long.
+      EXPECT_EQ(written.size(), full_log.size());
+      EXPECT_TRUE(written == full_log);
+    } else {
+      // Every tenth position, whole lines only, as many as the limit holds.
+      const size_t line = TenPositions().size() / 10;
+      EXPECT_EQ(written, positions.substr(0, kFileSizeLimit / line * line));
+    }
+  }
+}
+
 // What only permissions keep from the engine: run as the superuser (as CI
 // runs the tests), the engine runs as an ordinary user here.
 TEST(SessionFileReports, FilesWithoutPermissionAreToldInTheEnginesWords) {

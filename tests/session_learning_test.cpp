@@ -511,13 +511,13 @@ TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
 // the middle of the record, 17 bytes past the header, the failed write is
 // reported, the record goes again, whole, so that the file is as it was,
 // and learn.log, which tells of stored positions, gains no line. With room
-// for the record but none for learn.log, the position is stored and the
-// log's failure is reported.
+// for the record but not for the log's line, the position is stored, the
+// log's failure is reported and the log keeps no half line.
 TEST(SessionLearning, AWriteTheDiskCutsShortIsReportedAndLeavesNothingCutShort) {
   struct Case {
     const char* what;
     long long limit;
-    bool full_log;  // learn.log is there, at the limit already
+    bool full_log;  // learn.log is there, 10 bytes short of the limit
     bool stored;
     const char* report;
   } cases[] = {
@@ -528,7 +528,8 @@ TEST(SessionLearning, AWriteTheDiskCutsShortIsReportedAndLeavesNothingCutShort) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SessionOptions options = WithIni("Learning = on\nLogLearningIntoFile = on\n", &empty);
-    if (c.full_log) options.files.push_back({"learn.log", std::string(size_t(c.limit), 'x')});
+    const std::string log = std::string(size_t(c.limit) - 11, 'x') + "\n";
+    if (c.full_log) options.files.push_back({"learn.log", log});
     options.file_size_limit = c.limit;
     EngineSession white(options);
     StartUci(white);
@@ -541,7 +542,9 @@ TEST(SessionLearning, AWriteTheDiskCutsShortIsReportedAndLeavesNothingCutShort) 
     EXPECT_EQ(LinesWithPrefix(white.transcript(), c.report).size(), 1u) << white.TranscriptText();
     EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error").size(), 1u) << white.TranscriptText();
     bool logged = false;
-    EXPECT_EQ(white.ReadFile("learn.log", &logged), c.full_log ? std::string(size_t(c.limit), 'x') : "");
+    const std::string written = white.ReadFile("learn.log", &logged);
+    EXPECT_EQ(written.size(), c.full_log ? log.size() : 0u);
+    EXPECT_TRUE(written == (c.full_log ? log : "")) << "learn.log differs";
     EXPECT_EQ(logged, c.full_log) << "learn.log was made";
   }
 }
