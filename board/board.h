@@ -1,7 +1,8 @@
 // board/board.h: the single global board (thread_board), the game history and
-// the shared move list, with the whole-position set-up operations.
-// Written by ClearBoard/PutPiece/NewGame here, MakeMove/UnmakeMove and
-// SetUpPosition (FEN and edit).
+// the shared move list, with the whole-position set-up operations and the
+// game kept aside while the engine uses the board for itself (LendBoard).
+// Written by ClearBoard/PutPiece/NewGame/ReclaimBoard here, MakeMove/
+// UnmakeMove and SetUpPosition (FEN and edit).
 #pragma once
 
 #include <cstdint>

@@ -174,8 +174,8 @@ void UciGo(int n) {
     // "go" left: "go depth 5" after "go infinite" must not wait for "stop".
     time_left = -1;
     // A clock given for the other side only still makes a timed search: the
-    // side to move has none left (python-chess sends "go btime 5000" for a
-    // limit on White's clock with White to move, and waits for an answer).
+    // side to move has none left (python-chess sends "go wtime 5000" for a
+    // limit on White's clock with Black to move, and waits for an answer).
     bool clock_given = false;
     const int side = int(thread_board.SideToMove);
     for (int i = 1; i < n; i++) {
