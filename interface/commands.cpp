@@ -90,13 +90,14 @@ int TypedMove(int) {
 // ---- console and xboard handlers ----
 
 // A console tool borrows the board and the search. When it is done, what a
-// front end left for its next command (a held ponder result, the lines of an
-// analysis, the state the clock and the learning read) is as before; its own
-// searches are plain ones, whatever the last "go" asked for.
+// front end left for its next command (a held ponder result, the state the
+// clock and the learning read) is as before; its own searches are plain
+// ones, whatever the last "go" asked for. (The scan keeps the number of
+// lines itself, and its silent searches print no line that names a reply.)
 struct StateBeforeTool {
-  Move pending_best_move, ponder_move;
-  int32_t go_ponder, multi_pv, search_moves_count, mate_goal;
-  int32_t engine_side, root_side, root_score, searches_since_new_game;
+  Move pending_best_move;
+  int32_t go_ponder, search_moves_count, mate_goal;
+  int32_t root_side, root_score, searches_since_new_game;
 };
 StateBeforeTool state_before_tool;
 
@@ -106,12 +107,9 @@ void BeginTool() {
   // console sees the tool's last position.
   if (uci_mode) LendBoard();
   s.pending_best_move = pending_best_move;
-  s.ponder_move = ponder_move;
   s.go_ponder = go_ponder;
-  s.multi_pv = multi_pv;
   s.search_moves_count = search_moves_count;
   s.mate_goal = mate_goal;
-  s.engine_side = engine_side;
   s.root_side = root_side;
   s.root_score = root_scores[0];
   s.searches_since_new_game = searches_since_new_game;
@@ -122,12 +120,9 @@ void EndTool() {
   const StateBeforeTool& s = state_before_tool;
   if (uci_mode) MarkBoardLent();
   pending_best_move = s.pending_best_move;
-  ponder_move = s.ponder_move;
   go_ponder = s.go_ponder;
-  multi_pv = s.multi_pv;
   search_moves_count = s.search_moves_count;
   mate_goal = s.mate_goal;
-  engine_side = s.engine_side;
   root_side = s.root_side;
   root_scores[0] = s.root_score;
   searches_since_new_game = s.searches_since_new_game;

@@ -121,7 +121,9 @@ void UciNewGame() {
   pending_best_move = 0;
   LearnDrawnGame();
   ForgetLastGame();
-  // A "go" that follows without a "position" searches the new game's.
+  // A "go" that follows without a "position" searches the new game's: the
+  // lent game is dropped first, as a tool may have left a position that
+  // looks like the new one.
   if (uci_mode) {
     ReclaimBoard();
     NewGame();

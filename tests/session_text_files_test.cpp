@@ -260,10 +260,6 @@ TEST(SessionTextFiles, EpdLinesOfAnyLengthAndTheLastLineWithoutItsEnd) {
   EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(positions[29])));
 }
 
-}  // namespace
-
-namespace {
-
 // The text with its line ends replaced in turn by those given.
 std::string WithLineEnds(const std::string& text, const std::vector<std::string>& ends) {
   std::string out;
