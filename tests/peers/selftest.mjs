@@ -24,9 +24,11 @@ const peer = `${process.execPath} ${join(here, 'fake_engine.mjs')} --seed 3`;
 
 const UCI = ['uci_games.mjs', '--peer', peer, '--games', '2', '--maxply', '40', '--max-wait', '1500'];
 const XB = ['xboard_games.mjs', '--peer', peer, '--games', '2', '--maxply', '40', '--max-wait', '1500', '--tc', 'sd 1', '--ponder-wait', '20'];
-// Clocks for the time cases: half a second and a second.
-const UCI_CLOCK = ['--limit', 'clock', '--tc', '0.5+0.01'];
-const XB_CLOCK = ['--ponder', 'off', '--tc', 'level 0 0:1 0'];
+// Clocks for the time cases: half a second and a second, and a wait for a
+// move well beyond the overrun of the fake engine, so that the overrun meets
+// the clock check, not the wait.
+const UCI_CLOCK = ['--limit', 'clock', '--tc', '0.5+0.01', '--max-wait', '5000'];
+const XB_CLOCK = ['--ponder', 'off', '--tc', 'level 0 0:1 0', '--max-wait', '5000'];
 
 // [script arguments, expected exit code, text the output must contain]
 const cases = [
