@@ -92,8 +92,10 @@ function compute(done) { const t0 = Date.now(), c0 = process.cpuUsage(); while (
 
 let hog = null, hogReady = null;
 if (FAULT.startsWith('stall')) {
-  // Field 39 of /proc/self/stat: the processor last run on.
-  const cpu = readFileSync('/proc/self/stat', 'utf8').split(') ')[1].split(' ')[36];
+  // Field 39 of /proc/self/stat, the processor last run on (field 3 follows
+  // the command name).
+  const stat = readFileSync('/proc/self/stat', 'utf8');
+  const cpu = stat.slice(stat.lastIndexOf(') ') + 2).split(' ')[36];
   spawnSync('taskset', ['-pc', cpu, String(process.pid)], { stdio: 'ignore' });
   // On SIGUSR2 it loops, until killed or 30 s have passed; it ends as soon
   // as this process is gone.

@@ -87,7 +87,8 @@ function threadTimes(pid, withState = false) {
     const t = readSchedstat(`/proc/${pid}/task/${tid}/schedstat`);
     if (!t) continue;
     if (withState) {
-      try { t.state = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8').split(') ')[1][0]; } catch { continue; }
+      // The state follows the command name, which may hold ") " itself.
+      try { const st = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8'); t.state = st[st.lastIndexOf(') ') + 2]; } catch { continue; }
     }
     out.set(tid, t);
   }
