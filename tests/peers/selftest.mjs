@@ -21,6 +21,8 @@ import { CAN_TELL_STALLS } from './peerlib.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const fake = (fault, at, seed) => `${process.execPath} ${join(here, 'fake_engine.mjs')} --fault ${fault} --at ${at ?? 6} --seed ${seed ?? 7}`;
 const peer = `${process.execPath} ${join(here, 'fake_engine.mjs')} --seed 3`;
+// A peer the machine stalls at its first move from ply 6 on.
+const stalledPeer = fake('stall', 6, 3);
 
 const UCI = ['uci_games.mjs', '--peer', peer, '--games', '2', '--maxply', '40', '--max-wait', '1500'];
 const XB = ['xboard_games.mjs', '--peer', peer, '--games', '2', '--maxply', '40', '--max-wait', '1500', '--tc', 'sd 1', '--ponder-wait', '20'];
@@ -68,8 +70,13 @@ const cases = [
   [[...XB, ...XB_CLOCK, '--engine', fake('stall')], 0, 'stall at ply 6: the machine held the engine up'],
   [[...XB, '--engine', fake('stalllateresult'), '--ponder', 'off'], 1, 'still thinking'],
   [[...XB, '--engine', fake('stallgrace'), '--ponder', 'off'], 0, 'xboard: PASS'],
+  // The final position, black to move after 41 plies, is put to the engine
+  // on the stalled peer's side of the clock (no increment).
+  [[...UCI, '--limit', 'clock', '--tc', '0.2+0', '--games', '1', '--maxply', '41', '--peer', stalledPeer, '--engine', fake('none')], 0, 'uci: PASS'],
 ];
-const faultOf = argv => /--fault (\S+)/.exec(argv.join(' '))[1];
+// The fault of the engine, or of the peer, in a case's arguments.
+const faultIn = (argv, who) => /--fault (\S+)/.exec(argv[argv.lastIndexOf(`--${who}`) + 1])?.[1] ?? 'none';
+const faultOf = argv => faultIn(argv, 'engine') !== 'none' ? faultIn(argv, 'engine') : faultIn(argv, 'peer');
 const canStall = CAN_TELL_STALLS && spawnSync('taskset', ['-p', String(process.pid)]).status === 0;
 
 function run([argv, code, text]) {
@@ -79,9 +86,10 @@ function run([argv, code, text]) {
     p.stdout.on('data', d => { out += d; });
     p.stderr.on('data', d => { out += d; });
     p.on('exit', rc => {
-      const fault = faultOf(argv);
+      const fault = faultIn(argv, 'engine'), peerFault = faultIn(argv, 'peer');
       const i = argv.indexOf('--ponder');
-      const name = `${argv[0]} ${fault}${i < 0 ? '' : argv[i + 1] && !argv[i + 1].startsWith('--') ? ' ponder ' + argv[i + 1] : ' ponder'}`;
+      const name = `${argv[0]} ${fault}${peerFault !== 'none' ? ` (peer ${peerFault})` : ''}` +
+        `${i < 0 ? '' : argv[i + 1] && !argv[i + 1].startsWith('--') ? ' ponder ' + argv[i + 1] : ' ponder'}`;
       const ok = rc === code && out.includes(text);
       resolve({ ok, line: `${ok ? 'ok  ' : 'FAIL'} ${name}: exit ${rc} (want ${code}), ${out.includes(text) ? 'found' : 'missing'} '${text}'`, out });
     });

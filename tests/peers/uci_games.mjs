@@ -312,9 +312,11 @@ async function playGame(e, s, gameNo, opening, engineWhite) {
       // The engine thinks on the peer's time about the reply it predicted.
       if (ponderNext) { ponder = startPondering(e, ref, clock, ponderNext); ponderNext = null; }
       const clockStm = ref.turn === 'white' ? 0 : 1;
-      const t0 = Date.now();
+      // The peer's clock runs on its own time too: the final position may be
+      // put to the engine on the peer's side of the clock.
+      const mark = s.mark();
       ref.play(await askPeer(s, ref));
-      clock[clockStm] += TC_INC - (Date.now() - t0);
+      clock[clockStm] += TC_INC - Math.round(s.since(mark).own);
     }
     end = ref.status() || (ref.ply >= MAXPLY ? { result: '*', reason: 'ply limit' } : null);
   }

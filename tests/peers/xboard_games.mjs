@@ -320,9 +320,10 @@ async function playGame(sess, gameNo, opening, engineWhite, mode) {
     } else {
       // The opponent's turn: the engine may ponder meanwhile.
       if (engineMoves > 0 || !forced) await sess.drain(PONDER_WAIT, 'opponent turn');
-      const t0 = Date.now();
+      // The peer's clock, sent as "otim", runs on its own time too.
+      const mark = s.mark();
       const move = await askPeer(s, ref);
-      if (TC.kind === 'level') clock[1 - engineColour] += TC.inc - (Date.now() - t0);
+      if (TC.kind === 'level') clock[1 - engineColour] += TC.inc - Math.round(s.since(mark).own);
       await sess.drain(0, 'opponent turn');
       ref.play(move);
       if (forced) {
