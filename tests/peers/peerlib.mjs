@@ -3,7 +3,7 @@
 // reporting. Every check lives here or in the two game scripts, so that a
 // failure always names the game, the ply and the exact lines exchanged.
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { Chess } from 'chessops/chess';
 import { parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
 import { parseUci } from 'chessops/util';
@@ -46,17 +46,20 @@ export function reportFailure(err, context, tail = 40) {
 // thought a moment too long. Linux counts, for each thread, the time it ran
 // and the time it waited runnable on a run queue (/proc/PID/task/TID/schedstat,
 // nanoseconds). A program's own time over a stretch is the wall time less
-//   - the run-queue wait of its thread that wanted the processor most (ran
-//     and waited longest: the one that thinks), and
+//   - the run-queue wait of its main thread, and
 //   - the run-queue wait of this script's main thread between its last going
 //     idle and its reading of the last line: the answer waited in the pipe
 //     while this script waited for a processor (its waits before the answer
 //     was written delay nothing),
-// and never less than the time that thread ran. Time the program spends
+// and never less than the time the main thread ran. Time the program spends
 // asleep (a timer, a blocking wait of its own) stays its own: an engine that
 // sleeps past its clock overruns as surely as one that computes past it. The
 // CPU time alone would excuse the sleeper; the engine's own report ('info
 // time') reads the same wall clock and is stalled with it.
+// The engine thinks on its one thread, the fake engine on node's main thread.
+// Waits of other threads are left out: a helper thread starved while the
+// main thread sleeps delays no answer, and would excuse the sleep. An engine
+// that thinks on other threads is timed all but by the wall clock.
 // A wait is counted only once the thread runs again, so a wait for output
 // does not end while the program is held up at that moment (runnable, and
 // running for less than half of a short look).
@@ -76,39 +79,27 @@ function readSchedstat(path) {
 
 export const CAN_TELL_STALLS = readSchedstat(SELF_SCHEDSTAT) !== null;
 
-// Run and wait times (ms) of each thread of pid, by thread id, with its
-// state when asked for ('R': running or runnable).
-function threadTimes(pid, withState = false) {
-  const out = new Map();
-  if (!CAN_TELL_STALLS || !pid) return out;
-  let tids = [];
-  try { tids = readdirSync(`/proc/${pid}/task`); } catch { return out; }
-  for (const tid of tids) {
-    const t = readSchedstat(`/proc/${pid}/task/${tid}/schedstat`);
-    if (!t) continue;
-    if (withState) {
-      // The state follows the command name, which may hold ") " itself.
-      try { const st = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8'); t.state = st[st.lastIndexOf(') ') + 2]; } catch { continue; }
-    }
-    out.set(tid, t);
+// Run and wait times (ms) of the main thread of pid, with its state when
+// asked for ('R': running or runnable); null when /proc does not tell.
+function mainThreadTimes(pid, withState = false) {
+  if (!CAN_TELL_STALLS || !pid) return null;
+  const t = readSchedstat(`/proc/${pid}/task/${pid}/schedstat`);
+  if (t && withState) {
+    // The state follows the command name, which may hold ") " itself.
+    try { const st = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8'); t.state = st[st.lastIndexOf(') ') + 2]; } catch { return null; }
   }
-  return out;
+  return t;
 }
 
 // The figures of a stretch that began at mark: wall, own (as above), run
-// and waited (of the thread that wanted the processor most), selfWaited
-// (this script's wait to read the last line, readWait, if read within the
-// stretch), all in ms, and measured (false when the wall clock had to do).
+// and waited (of the main thread), selfWaited (this script's wait to read
+// the last line, readWait, if read within the stretch), all in ms, and
+// measured (false when the wall clock had to do).
 function timeSince(pid, mark, readWait) {
   const wall = performance.now() - mark.wall;
-  const now = threadTimes(pid);
-  let run = -1, waited = 0;
-  // A thread started within the stretch counts from zero.
-  for (const [tid, t] of now) {
-    const b = mark.threads.get(tid) || { run: 0, wait: 0 };
-    if (run < 0 || t.run - b.run + t.wait - b.wait > run + waited) { run = t.run - b.run; waited = t.wait - b.wait; }
-  }
-  if (run < 0) return { wall, own: wall, run: 0, waited: 0, selfWaited: 0, measured: false };
+  const now = mainThreadTimes(pid);
+  if (!now || !mark.main) return { wall, own: wall, run: 0, waited: 0, selfWaited: 0, measured: false };
+  const run = now.run - mark.main.run, waited = now.wait - mark.main.wait;
   const selfWaited = readWait.at >= mark.wall ? readWait.ms : 0;
   const own = Math.min(wall, Math.max(run, wall - waited - selfWaited));
   return { wall, own, run, waited, selfWaited, measured: true };
@@ -208,7 +199,7 @@ export class LineProcess {
 
   // The start of a stretch timed by since().
   mark() {
-    return { wall: performance.now(), threads: threadTimes(this.pid()) };
+    return { wall: performance.now(), main: mainThreadTimes(this.pid()) };
   }
 
   pid() { return this.exited ? 0 : this.proc.pid; }
@@ -228,14 +219,14 @@ export class LineProcess {
     return !(await this.heldUp());
   }
 
-  // Whether a thread of the program is runnable but gets less than half of
-  // a processor over a short look: a wait not yet counted.
+  // Whether the program's main thread is runnable but gets less than half
+  // of a processor over a short look: a wait not yet counted.
   async heldUp() {
-    const runnable = [...threadTimes(this.pid(), true)].filter(([, t]) => t.state === 'R');
-    if (!runnable.length) return false;
+    const before = mainThreadTimes(this.pid(), true);
+    if (!before || before.state !== 'R') return false;
     await new Promise(r => setTimeout(r, HELD_UP_LOOK_MS));
-    const now = threadTimes(this.pid(), true);
-    return runnable.some(([tid, t]) => now.has(tid) && now.get(tid).state === 'R' && now.get(tid).run - t.run < HELD_UP_LOOK_MS / 2);
+    const now = mainThreadTimes(this.pid(), true);
+    return !!now && now.state === 'R' && now.run - before.run < HELD_UP_LOOK_MS / 2;
   }
 
   // The next output line; null when the process has ended and nothing is

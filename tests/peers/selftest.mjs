@@ -70,8 +70,8 @@ const cases = [
   [[...XB, ...XB_CLOCK, '--engine', fake('stall')], 0, 'stall at ply 6: the machine held the engine up'],
   [[...XB, '--engine', fake('stalllateresult'), '--ponder', 'off'], 1, 'still thinking'],
   [[...XB, '--engine', fake('stallgrace'), '--ponder', 'off'], 0, 'xboard: PASS'],
-  // The final position, black to move after 41 plies, is put to the engine
-  // on the stalled peer's side of the clock (no increment).
+  // The final position, black to move after 41 plies, is the stalled peer's
+  // side (its clock drained, no increment): the engine answers it on its own.
   [[...UCI, '--limit', 'clock', '--tc', '0.2+0', '--games', '1', '--maxply', '41', '--peer', stalledPeer, '--engine', fake('none')], 0, 'uci: PASS'],
 ];
 // The fault of the engine, or of the peer, in a case's arguments.

@@ -312,8 +312,7 @@ async function playGame(e, s, gameNo, opening, engineWhite) {
       // The engine thinks on the peer's time about the reply it predicted.
       if (ponderNext) { ponder = startPondering(e, ref, clock, ponderNext); ponderNext = null; }
       const clockStm = ref.turn === 'white' ? 0 : 1;
-      // The peer's clock runs on its own time too: the final position may be
-      // put to the engine on the peer's side of the clock.
+      // The peer's clock, sent to the engine, runs on the peer's own time.
       const mark = s.mark();
       ref.play(await askPeer(s, ref));
       clock[clockStm] += TC_INC - Math.round(s.since(mark).own);
@@ -321,7 +320,9 @@ async function playGame(e, s, gameNo, opening, engineWhite) {
     end = ref.status() || (ref.ply >= MAXPLY ? { result: '*', reason: 'ply limit' } : null);
   }
   if (ponder) { await checkPondering(e, ref, ponder); await stopPondering(e, ref, ponder); }
-  const probe = args['no-final-probe'] ? 'not asked' : await finalProbe(e, ref, end, clock);
+  // The probe runs on the engine's own clock, whichever side is to move.
+  const ownClock = clock[engineWhite ? 0 : 1];
+  const probe = args['no-final-probe'] ? 'not asked' : await finalProbe(e, ref, end, [ownClock, ownClock]);
   if (args.pgn) {
     const names = engineWhite ? [args['engine-name'], 'peer'] : ['peer', args['engine-name']];
     appendFileSync(args.pgn, `[Event "uci peer games"]\n[Round "${gameNo}"]\n[White "${names[0]}"]\n[Black "${names[1]}"]\n` +
