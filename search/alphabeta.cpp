@@ -387,9 +387,11 @@ int32_t AlphaBeta(int32_t alpha, int32_t beta, int32_t depth, int32_t null_ok, i
     record.best_move = hash_move;
     return alpha;
   }
+  // A mate the fifty-move count forbids is no bound to test the hash move
+  // against.
   const int singular_candidate = depth >= 32 && tt_hit_depth >= depth - 12 && tt_hit_is_lower &&
                                  !singular_search_active && (node_type == PV_NODE || node_type == CUT_NODE) &&
-                                 hash_move;
+                                 hash_move && !FiftyMoveRuleForbidsMate(tt_hit_score);
   const int32_t singular_score = tt_hit_score;
 
   // Step 5. The tablebases, stored as an exact score deeper than any search.

@@ -360,6 +360,43 @@ TEST_F(AlphaBetaSearch, QuiescenceResolvesCapturesAndMates) {
   EXPECT_LT(q, -500);
 }
 
+// A mate the table holds for a position, found there at a lower fifty-move
+// count, is taken by the full-width and the quiescence node only while the
+// count plus the plies to the mated position stays within a hundred: a
+// made-up mate stored for a rook ending decides the node at a low count,
+// and at a higher one the node searches and finds no mate.
+TEST_F(AlphaBetaSearch, AStoredMateTheFiftyMoveCountForbidsDecidesNoNode) {
+  struct Case {
+    int32_t stored;  // as the table keeps it: plies from the node
+    int count;
+    bool taken;
+  };
+  const Case cases[] = {
+      {MATE_SCORE - 3, 0, true},     {MATE_SCORE - 3, 97, true},     {MATE_SCORE - 3, 98, false},
+      {-(MATE_SCORE - 4), 96, true}, {-(MATE_SCORE - 4), 97, false}, {MATE_SCORE - 15, 85, true},
+      {MATE_SCORE - 15, 86, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool quiescence : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "stored " << c.stored << " count " << c.count
+                                      << (quiescence ? " quiescence" : " alpha-beta"));
+      ClearSearchTables();
+      SetPosition(("4k3/8/8/8/8/8/8/R3K3 w - - " + std::to_string(c.count) + " 1").c_str());
+      PrepareRoot(2);
+      ply = 0;
+      StoreTranspositionTable(400, 0, c.stored, HASH_EXACT, 0, 0);
+      ply = 1;
+      const int32_t v = quiescence ? Quiescence(-32700, 32700, 0, ALL_NODE) : AlphaBeta(-32700, 32700, 8, 0, CUT_NODE);
+      if (c.taken) {
+        EXPECT_EQ(v, c.stored > 0 ? c.stored - 1 : c.stored + 1);
+      } else {
+        EXPECT_GT(v, -MATE_BOUND);
+        EXPECT_LT(v, MATE_BOUND);
+      }
+    }
+  }
+}
+
 TEST_F(AlphaBetaSearch, ExtensionOfChecksAndLastPieceCaptures) {
   const uint64_t no_hot[2] = {0, 0};
   int32_t deferred = 0;
