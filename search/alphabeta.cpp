@@ -395,10 +395,13 @@ int32_t AlphaBeta(int32_t alpha, int32_t beta, int32_t depth, int32_t null_ok, i
   const int32_t singular_score = tt_hit_score;
 
   // Step 5. The tablebases, stored as an exact score deeper than any search.
+  // Their mates know no fifty-move rule: one that the count forbids is left
+  // to the search of the node, which finds the mates that a move starting
+  // the count again still allows.
   if (tb_max_men != 0 && uint32_t(tb_max_men) >= b.MenCount && b.Castling == 0 &&
       ShouldProbeTablebases(alpha, beta, depth)) {
     int32_t v;
-    if (ProbeEGTB(1 - own, &v)) {
+    if (ProbeEGTB(1 - own, &v) && !FiftyMoveRuleForbidsMate(v > TABLEBASE_MATE_BOUND ? v + 1 : v)) {
       int32_t score = v;
       if (v > TABLEBASE_MATE_BOUND)
         score = v + 1 - ply;
