@@ -419,8 +419,10 @@ int32_t AlphaBeta(int32_t alpha, int32_t beta, int32_t depth, int32_t null_ok, i
     int32_t learn_depth = 0, learn_score = 0;
     uint32_t learn_move = 0, offset = 0;
     FindLearnRecord(LearnKey0(b.Key), LearnKey1(b.Key), &learn_depth, &learn_score, &learn_move, &offset);
-    // Scores outside the scale come from a damaged file and are ignored.
-    if (offset != 0 && depth <= learn_depth && learn_score >= -MATE_SCORE && learn_score <= MATE_SCORE)
+    // Scores outside the scale come from a damaged file and are ignored; a
+    // mate counts from the position, as in the table.
+    if (offset != 0 && depth <= learn_depth && learn_score >= -MATE_SCORE && learn_score <= MATE_SCORE &&
+        !FiftyMoveRuleForbidsMate(learn_score))
       return learn_score;
   }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "board/movegen.h"
 #include "board/movekeys.h"
 #include "board/notation.h"
+#include "book/learning.h"
 #include "eval/evaluate.h"
 #include "interface/options.h"
 #include "search/node.h"
@@ -395,6 +397,45 @@ TEST_F(AlphaBetaSearch, AStoredMateTheFiftyMoveCountForbidsDecidesNoNode) {
       }
     }
   }
+}
+
+// The learning file's score of a position is a stored score too: a loss by
+// mate that the count would reach only past the limit is not taken (the
+// node searches, here until the node limit stops it).
+TEST_F(AlphaBetaSearch, ALearnedMateTheFiftyMoveCountForbidsIsNotTaken) {
+  const std::string folder = MakeTestFolder("learned_mate");
+  CloseLearningFile();
+  testing::internal::CaptureStdout();
+  OpenLearningFile((folder + "/Learn.vo1").c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(learning_file, nullptr);
+  const char* const placement = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - ";
+  const int32_t learned = MatedIn(40);
+  SetPosition((std::string(placement) + "0 1").c_str());
+  ASSERT_TRUE(AddLearnRecord(LearnKey0(thread_board.Key), LearnKey1(thread_board.Key), 400, learned, 0));
+  use_learning_data = 1;
+  for (const int count : {0, 60, 61, 69}) {
+    SCOPED_TRACE(testing::Message() << "count " << count);
+    SetPosition((std::string(placement) + std::to_string(count) + " 1").c_str());
+    ClearSearchTables();
+    PrepareRoot(7);
+    node_limit = 3000;
+    poll_interval = 1000;
+    poll_countdown = poll_interval;
+    const int32_t v = AlphaBeta(-32700, 32700, 28, 0, CUT_NODE);
+    if (count + 40 <= FIFTY_MOVE_PLIES) {
+      EXPECT_EQ(v, learned);
+      EXPECT_EQ(nodes, 1u);
+    } else {
+      EXPECT_NE(v, learned);
+      EXPECT_GT(nodes, 1u);
+    }
+    stop_search = 0;
+    node_limit = 0;
+  }
+  use_learning_data = 0;
+  CloseLearningFile();
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(AlphaBetaSearch, ExtensionOfChecksAndLastPieceCaptures) {
