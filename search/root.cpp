@@ -675,31 +675,40 @@ int PrepareRootMoves(int* start_depth) {
   move_list_end = 0;
   ply = 0;
 
-  const int32_t default_score = root_side == last_root_side ? last_root_score : -last_root_score;
+  // A mate that the fifty-move count forbids, remembered by the last search
+  // or by the table from a visit at a lower count, is no score to start
+  // from: the root starts as a fresh search does, from 0 and its first
+  // iteration, keeping only the table's move.
+  int32_t default_score = root_side == last_root_side ? last_root_score : -last_root_score;
+  if (FiftyMoveRuleForbidsMate(default_score)) default_score = 0;
   Move hash_move = 0;
   HashEntry* entry = TouchHashEntry();
   if (entry) {
     hash_move = HashEntryMove(*entry);
     const int32_t stored = entry->score;
-    switch (tt_hit_bound) {
-      case HASH_UPPER:
-        root_scores[0] = stored <= -MATE_SCORE ? stored : default_score;
-        break;
-      case HASH_LOWER:
-        root_scores[0] = stored >= MATE_SCORE ? stored : default_score;
-        break;
-      case HASH_EXACT:
-        root_scores[0] = stored;
-        // Only a searched root entry tells where to resume; a tablebase or
-        // very deep entry would skip every iteration.
-        if (hash_move != 0 && entry->depth >= 0 && entry->depth < 392) {
-          const int resume = entry->depth / ONE_PLY + 1;
-          *start_depth = resume > 97 ? 97 : resume;
-        }
-        break;
-      default:
-        root_scores[0] = -MATE_SCORE;
-        break;
+    if (FiftyMoveRuleForbidsMate(stored)) {
+      root_scores[0] = default_score;
+    } else {
+      switch (tt_hit_bound) {
+        case HASH_UPPER:
+          root_scores[0] = stored <= -MATE_SCORE ? stored : default_score;
+          break;
+        case HASH_LOWER:
+          root_scores[0] = stored >= MATE_SCORE ? stored : default_score;
+          break;
+        case HASH_EXACT:
+          root_scores[0] = stored;
+          // Only a searched root entry tells where to resume; a tablebase or
+          // very deep entry would skip every iteration.
+          if (hash_move != 0 && entry->depth >= 0 && entry->depth < 392) {
+            const int resume = entry->depth / ONE_PLY + 1;
+            *start_depth = resume > 97 ? 97 : resume;
+          }
+          break;
+        default:
+          root_scores[0] = -MATE_SCORE;
+          break;
+      }
     }
   } else {
     root_scores[0] = default_score;

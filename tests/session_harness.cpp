@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -658,6 +659,37 @@ std::vector<std::string> LegalMovesIn(const std::string& fen, const std::vector<
 
 std::string FenAfter(const std::string& fen, const std::vector<std::string>& moves) {
   return SetUp(fen, moves) ? BoardToFen() : "";
+}
+
+int FiftyCountAfter(const std::string& fen, const std::vector<std::string>& moves) {
+  return SetUp(fen, moves) ? int(thread_board.FiftyCount) : -1;
+}
+
+std::string MateBeyondFiftyMoves(const std::string& fen, const std::vector<std::string>& moves,
+                                 const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::vector<std::string> words = Split(line);
+    const auto score = std::find(words.begin(), words.end(), "score");
+    if (words.end() - score < 3 || score[1] != "mate") continue;
+    const int n = std::atoi(score[2].c_str());
+    const int distance = n > 0 ? 2 * n - 1 : -2 * n;
+    const auto pv = std::find(words.begin(), words.end(), "pv");
+    const std::vector<std::string> line_moves(pv == words.end() ? words.end() : pv + 1, words.end());
+    if (!SetUp(fen, moves)) return line;
+    int count = int(thread_board.FiftyCount);
+    for (int at = 0; at < distance; at++) {
+      if (count >= FIFTY_MOVE_PLIES) return line;
+      if (at >= int(line_moves.size())) {
+        count++;
+        continue;
+      }
+      const Move move = FindLegal(line_moves[at].c_str());
+      if (!move) return line + " (not legal: " + line_moves[at] + ")";
+      MakeMove(move, 1);
+      count = int(thread_board.FiftyCount);
+    }
+  }
+  return "";
 }
 
 std::vector<std::string> Diagram(const std::string& fen) {

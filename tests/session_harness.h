@@ -241,6 +241,16 @@ constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 bool IsLegalIn(const std::string& fen, const std::vector<std::string>& moves, const std::string& move);
 std::vector<std::string> LegalMovesIn(const std::string& fen, const std::vector<std::string>& moves = {});
 std::string FenAfter(const std::string& fen, const std::vector<std::string>& moves);
+// The fifty-move count after the moves (-1 when the set-up fails).
+int FiftyCountAfter(const std::string& fen, const std::vector<std::string>& moves);
+// The first of the search's lines whose "score mate N" the position (after
+// moves) reaches only past the fifty-move limit along the line's own "pv":
+// the mated position lies 2N - 1 plies ahead (2N for "mate -N"), and every
+// position before it must stand below a hundred plies of the count, plies
+// beyond the shown line counting on without a reset. "" when every mate
+// shown is within reach.
+std::string MateBeyondFiftyMoves(const std::string& fen, const std::vector<std::string>& moves,
+                                 const std::vector<std::string>& lines);
 // The eight lines that "brd" prints for the placement field of a FEN:
 // "*X" for a black man, " X" for a white one, " ." for an empty square.
 std::vector<std::string> Diagram(const std::string& fen);

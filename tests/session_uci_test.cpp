@@ -1121,4 +1121,61 @@ TEST(SessionUci, AMateOnTheHundredthPlyIsPlayed) {
   }
 }
 
+// A mate found a few plies of the count earlier comes back when the sides
+// shuffle: the same position, a higher count. Where the moves to that mate
+// would now fill the count first, the table's mate is no mate: the engine
+// that found it plays as a fresh one does, the move that starts the count
+// again where there is one, and shows no mate that its own line reaches
+// only past the limit (for the side to mate, nor for the side mated).
+TEST(SessionUci, AMateTheFiftyMoveCountNoLongerAllowsIsNotPromised) {
+  struct Case {
+    const char* position;  // placement, side, castling and en passant
+    int found_at, later;   // counts of the two searches
+    bool resets;           // the answer later starts the count again
+  };
+  const Case cases[] = {
+      {"8/8/8/8/5R2/1K6/7P/2k5 w - -", 94, 98, true},
+      {"8/8/8/8/5R2/1K6/8/2k5 w - -", 94, 98, false},
+      {"2K5/7p/1k6/5r2/8/8/8/8 b - -", 94, 98, true},
+      {"8/8/8/8/4K3/8/1Q5P/6k1 w - -", 94, 98, true},
+      {"8/8/8/8/4K3/8/1Q6/6k1 w - -", 94, 98, false},
+      {"8/8/8/8/7Q/4K3/7P/6k1 w - -", 94, 98, true},
+      {"8/8/8/8/7Q/4K3/8/6k1 w - -", 94, 98, false},
+      {"8/8/8/8/8/8/7P/k3KQ2 w - -", 90, 98, true},
+      // The side to move is mated in two at the first count.
+      {"8/8/8/8/5R2/1K6/7P/1k6 b - -", 94, 97, false},
+      {"8/8/8/8/5R2/1K6/8/1k6 b - -", 94, 97, false},
+      {"1K6/8/1k6/5r2/8/8/8/8 w - -", 94, 97, false},
+  };
+  auto fen = [](const Case& c, int count) { return std::string(c.position) + " " + std::to_string(count) + " 60"; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    EngineSession engine;
+    ASSERT_TRUE(UciReady(engine));
+    const Game first{fen(c, c.found_at), {}};
+    EXPECT_EQ(Join(engine.Run(first.Command())), "");
+    ASSERT_TRUE(engine.Send("go depth 12"));
+    const Answer found = WaitBestmove(engine);
+    ExpectLegalAnswer(first, found);
+    ASSERT_FALSE(found.before.empty());
+    EXPECT_NE(found.before.back().find(" score mate "), std::string::npos) << "no mate to remember\n"
+                                                                           << Join(found.before);
+    EXPECT_EQ(MateBeyondFiftyMoves(first.fen, {}, found.before), "");
+
+    // The same engine, its table holding that mate, and a fresh one.
+    const Game later{fen(c, c.later), {}};
+    EngineSession fresh;
+    ASSERT_TRUE(UciReady(fresh));
+    for (EngineSession* e : {&engine, &fresh}) {
+      SCOPED_TRACE(e == &engine ? "the engine that found the mate" : "a fresh engine");
+      EXPECT_EQ(Join(e->Run(later.Command())), "");
+      ASSERT_TRUE(e->Send("go depth 12"));
+      const Answer answer = WaitBestmove(*e);
+      ExpectLegalAnswer(later, answer);
+      EXPECT_EQ(MateBeyondFiftyMoves(later.fen, {}, answer.before), "") << Join(answer.before);
+      if (c.resets) EXPECT_EQ(FiftyCountAfter(later.fen, {answer.best}), 0) << answer.best;
+    }
+  }
+}
+
 }  // namespace
