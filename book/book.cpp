@@ -110,14 +110,16 @@ void OpenOpeningBook(const char* name) {
   // and a book that cannot be written is refused like a missing one. Another
   // engine in the folder may learn into the same book.
   book_file = OpenSharedFile(name, "rb+");
+  // Another user's link on the way is told as such, whatever it leads to.
+  const std::string refused_link = book_file ? "" : RefusedLinkNote();
   // A folder cannot be opened for writing at all: like a FIFO or a device
   // it holds no book, which is not what "Error opening" tells.
-  if (!book_file && KindOfFile(name) == FILE_OTHER) {
+  if (!book_file && refused_link.empty() && KindOfFile(name) == FILE_OTHER) {
     RefuseBook("Invalid book format");
     return;
   }
   if (!book_file) {
-    PrintMessage("Error opening \"%s\"!\n", name);
+    PrintMessage("Error opening \"%s\"!%s\n", name, refused_link.c_str());
     return;
   }
   // A FIFO or a device holds no book, and a read of one could wait for ever.

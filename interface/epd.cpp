@@ -67,7 +67,7 @@ void EvaluateEpdFile(const char* name) {
   }
   FILE* output = OpenOutputFile(EPD_OUTPUT_FILE, false);
   if (!output) {
-    PrintMessage("Error opening \"%s\"!\n", EPD_OUTPUT_FILE);
+    PrintMessage("Error opening \"%s\"!%s\n", EPD_OUTPUT_FILE, RefusedLinkNote().c_str());
     std::fclose(input);
     return;
   }

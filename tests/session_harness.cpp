@@ -263,6 +263,10 @@ EngineSession::EngineSession(SessionOptions options) {
     for (auto entry = std::filesystem::recursive_directory_iterator(directory_, ec);
          owned && !ec && entry != std::filesystem::recursive_directory_iterator(); entry.increment(ec))
       owned = lchown(entry->path().c_str(), user_id, group_id) == 0;
+    // A link given an owner keeps it: root's link in the user's folder.
+    for (const SpecialFile& file : options.special_files)
+      if (owned && file.kind == SpecialFile::SYMBOLIC_LINK && file.owner >= 0)
+        owned = lchown((directory_ + "/" + file.name).c_str(), uid_t(file.owner), gid_t(-1)) == 0;
     if (!owned || ec) {
       error_ = "giving the working directory to " + options.run_as_user;
       return;

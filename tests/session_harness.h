@@ -62,7 +62,8 @@ struct SessionOptions {
   // The user the engine runs as (empty: the one the tests run as); only the
   // superuser can switch. The working directory and every entry in it
   // become that user's, their modes kept: a file the test made unreadable
-  // stays so for the engine. See RunWithoutPrivileges.
+  // stays so for the engine; a symbolic link given an owner keeps that
+  // one. See RunWithoutPrivileges.
   std::string run_as_user;
   // Standard input and output on a pseudo-terminal instead of pipes, the
   // engine leading its own session with it as the controlling terminal, as
