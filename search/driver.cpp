@@ -50,13 +50,13 @@ OwnClock own_clock;
 // may think, and gnome-chess gives it up after 30 seconds. A game it resumes
 // has used an unknown part of the period, and time saved early must not pile
 // up on the last moves. The search stops short of that by what the last
-// poll, the output and the front end's reading take after its limit: polls
-// every 5000 nodes (50 ms even at 100,000 nodes a second), and moves were
-// seen to arrive up to 5 ms after the limit on an idle machine, 50 ms on
-// one loaded four times over, 120 ms with polls ten times as far apart.
+// poll, the output and the front end's reading take after its limit: it
+// polls every 5000 nodes (50 ms even at 100,000 nodes a second), and moves
+// were seen to arrive up to 0.13 s after the limit on a machine loaded two
+// to four times over.
 constexpr int32_t OWN_CLOCK_HARD_FACTOR = 2;
 constexpr int32_t OWN_CLOCK_MARGIN = 50;           // centiseconds
-constexpr int32_t OWN_CLOCK_LATENESS = 15;         // centiseconds
+constexpr int32_t OWN_CLOCK_LATENESS = 20;         // centiseconds
 constexpr int32_t OWN_CLOCK_POLL_INTERVAL = 5000;  // nodes
 
 // The part of a clock reading the allocation shares out, and a move's share
