@@ -12,17 +12,17 @@ extern int32_t last_root_score;          // root score of the last search
 extern int32_t last_root_side;           // side to move at its root
 extern int32_t searches_since_new_game;  // since the last book move or new game
 
-// The engine's clock in the xboard dialect, run as the front end runs its
-// own: the control is the last "level" (moves a period, the base time of a
-// period, the increment a move; a base of 0 with an increment is a clock of
-// that increment a move; neither is xboard's own default, 40 moves in 5
-// minutes). A "time" reading sets the clock; when none came since the
-// engine's last move, the clock is the last reading run on: charged with the
-// time the engine used since, credited with the increments and each new
-// period's base. A front end that sends no "time" this game ("new"), no move
-// time and no depth still waits for a move: the clock then runs from the
-// control's start, and no move takes longer than the longest the control
-// allows (OwnClockLongestMove in driver.cpp). "st" and "sd" set it aside.
+// The engine's clock in the xboard dialect, run as the front end runs its own:
+// the control is the last "level" (moves a period, the base time of a period,
+// the increment a move; a base of 0 with an increment is a clock of that
+// increment a move), else xboard's own default, 40 moves in 5 minutes. A "time"
+// reading sets the clock; when none came since the engine's last move, the
+// clock is the last reading run on: charged with the time the engine used
+// since, credited with the increments and each new period's base. A front end
+// that sends no "time" this game ("new"), no move time and no depth still waits
+// for a move: the clock then runs from the control's start, and no move takes
+// longer than the longest the control allows (OwnClockLongestMove in
+// driver.cpp). "st" and "sd" set it aside.
 constexpr int32_t DEFAULT_PERIOD_MOVES = 40;
 constexpr int32_t DEFAULT_PERIOD_TIME = 30000;  // centiseconds
 // "level": moves a period (0: the whole game), the base time of a period and
