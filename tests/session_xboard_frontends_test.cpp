@@ -311,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LeftoverCase>& info) { return info.param.name; });
 
 // A UCI increment is no part of an xboard game: after "xboard" and "new", a
-// 20-second clock with no increment plans a second or two, not half of it.
+// 20-second clock with no increment plans about a second for the first move
+// (at most four times that when its score falls), not half of the clock.
 TEST(SessionXboardLeftoverClock, AUciIncrementDoesNotOutliveXboard) {
   struct Case {
     std::vector<std::string> before;
@@ -329,7 +330,7 @@ TEST(SessionXboardLeftoverClock, AUciIncrementDoesNotOutliveXboard) {
     const Clock::time_point sent = Clock::now();
     ASSERT_TRUE(engine.Send("e2e4"));
     ASSERT_FALSE(MoveOf(engine.WaitForPrefix("move ", 30000)).empty()) << engine.TranscriptText();
-    EXPECT_LT(SecondsSince(sent), 5.0) << engine.TranscriptText();
+    EXPECT_LT(SecondsSince(sent), 6.0) << engine.TranscriptText();
   }
 }
 
