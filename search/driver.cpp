@@ -283,7 +283,8 @@ void SetOwnTimeControl(int32_t moves, int32_t base, int32_t increment) {
     own_clock.period_time = DEFAULT_PERIOD_TIME;
     own_clock.increment = 0;
   }
-  own_clock.left = OwnClockStart();
+  // A clock the front end has read out this game stays as read.
+  if (!own_clock.read_this_game) own_clock.left = OwnClockStart();
 }
 
 void ResetOwnClock() {

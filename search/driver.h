@@ -26,7 +26,8 @@ extern int32_t searches_since_new_game;  // since the last book move or new game
 constexpr int32_t DEFAULT_PERIOD_MOVES = 40;
 constexpr int32_t DEFAULT_PERIOD_TIME = 30000;  // centiseconds
 // "level": moves a period (0: the whole game), the base time of a period and
-// the increment a move, in centiseconds. The clock starts full.
+// the increment a move, in centiseconds. The clock starts full, unless a
+// reading came this game.
 void SetOwnTimeControl(int32_t moves, int32_t base, int32_t increment);
 // A new game (the board's set-up): the own clock starts full from the
 // control, and no reading has come.
