@@ -206,6 +206,7 @@ int New(int) {
   // when "new" arrives during the search itself.
   if (uci_mode) TopLevelStop();
   NewGame();
+  ForgetClockReadings();
   return 1;
 }
 int Post(int) {
@@ -401,7 +402,8 @@ int Brd(int) {
   return 1;
 }
 int Time(int n) {
-  if (n >= 2) time_left = TimeArgument(tokens[1], 1);
+  if (n < 2) return 1;
+  time_left = TimeArgument(tokens[1], 1);
   NoteClockReading();
   return 1;
 }
@@ -482,6 +484,7 @@ int Xboard(int) {
   xboard_mode = 1;
   ponder_on = pondering_allowed;
   SetOwnTimeControl(0, 0, 0);
+  ForgetClockReadings();
   return 1;
 }
 

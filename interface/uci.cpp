@@ -50,6 +50,7 @@ void UciHandshake() {
   uci_mode = 1;
   xboard_mode = 0;
   ponder_on = 0;
+  ForgetClockReadings();
 }
 
 void UciSetOption(int n) {
@@ -121,6 +122,7 @@ void UciNewGame() {
   pending_best_move = 0;
   LearnDrawnGame();
   ForgetLastGame();
+  ForgetClockReadings();
   // A "go" that follows without a "position" searches the new game's: the
   // lent game is dropped first, as a tool may have left a position that
   // looks like the new one.
