@@ -384,8 +384,12 @@ void AllocateTime() {
 }
 
 void BeginTurnAtPonderHit() {
-  turn_start_time = search_start_time = ClockCentiseconds();
+  turn_start_time = ClockCentiseconds();
   PlanMoveTime();
+  // The planned time counts from the ponder search's start, so what it
+  // searched on the opponent's time is saved on the engine's; the limit that
+  // the clock sets counts from the hit, where the engine's clock starts.
+  hard_time_limit = ClampTime(int64_t(hard_time_limit) + (turn_start_time - search_start_time));
 }
 
 void PlayHeldPonderMove(Move move) {

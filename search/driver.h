@@ -41,7 +41,8 @@ void ForgetClockReadings();
 void NoteClockReading();
 // The opponent played the predicted move: the ponder search becomes the
 // engine's own, its turn begins now, and its time is planned again on the
-// latest reading, from now.
+// latest reading: the planned time counts from the ponder search's start
+// (pondering saves time), the hard limit from the hit.
 void BeginTurnAtPonderHit();
 // The centiseconds of the clock when the engine's turn began: the start of
 // its own search, or the ponder hit that made the ponder search its own. The
