@@ -501,6 +501,13 @@ int SearchRootMove(int32_t alpha, int32_t beta, int32_t depth) {
   return AlphaBeta(alpha, beta, depth, 1, -1);
 }
 
+// The last depth to search: max_depth_arg, except that the clock path (999)
+// still stops at a depth given with the clock ("go depth", "sd").
+static int LastSearchDepth(int max_depth_arg) {
+  if (max_depth_arg == 999 && max_depth > 0 && max_depth < NO_DEPTH_LIMIT) return max_depth;
+  return max_depth_arg;
+}
+
 int SearchRoot(int max_depth_arg, int use_book) {
   if (multi_pv > 1) return SearchRootMultiPV(max_depth_arg);
   pending_best_move = 0;
@@ -535,15 +542,13 @@ int SearchRoot(int max_depth_arg, int use_book) {
   ply_records[0].flags = 0;
   int start_depth = 0;
   if (PrepareRootMoves(&start_depth)) return 1;
-  // The clock path resumes from the stored root depth; a depth given with the
-  // clock ("go depth", "sd") still caps the iterations.
-  int last_depth = max_depth_arg;
-  if (max_depth_arg != 999) {
+  // The clock path resumes from the stored root depth, within the depth
+  // given with the clock.
+  const int last_depth = LastSearchDepth(max_depth_arg);
+  if (max_depth_arg != 999)
     start_depth = 0;
-  } else if (max_depth > 0 && max_depth < NO_DEPTH_LIMIT) {
-    last_depth = max_depth;
-    if (start_depth > last_depth - 1) start_depth = last_depth - 1 > 0 ? last_depth - 1 : 0;
-  }
+  else if (start_depth > last_depth - 1)
+    start_depth = last_depth - 1 > 0 ? last_depth - 1 : 0;
 
   root_move_count = move_list_end;
   if (root_move_count < 2 && !(search_moves_count == 1 && root_move_count == 1)) {
@@ -572,14 +577,18 @@ int SearchRootMultiPV(int max_depth_arg) {
   int start_depth = 0;
   if (PrepareRootMoves(&start_depth)) return 1;
   root_move_count = move_list_end;
+  // On the clock too the lines stop at the depth asked for, as the single
+  // line does; else "sd" or "go depth" with a clock would be ignored, and a
+  // clock that never runs out would search for ever.
+  const int last_depth = LastSearchDepth(max_depth_arg);
   // Without a search the report is the move played.
   multi_pv_final_lines = 1;
   if (root_move_count < 2 && !(search_moves_count == 1 && root_move_count == 1)) {
-    if (root_move_count == 1 && !silent_search) ScoreSingleReply(max_depth_arg);
+    if (root_move_count == 1 && !silent_search) ScoreSingleReply(last_depth);
     return 0;
   }
   ply = 1;
-  if (max_depth_arg < 2) return 0;
+  if (last_depth < 2) return 0;
 
   int d = 1;
   iteration_depth = 1;
@@ -641,7 +650,7 @@ int SearchRootMultiPV(int max_depth_arg) {
     multi_pv_final_lines = move_list_end;
     if (stop_search) return 0;
     d++;
-    if (d >= max_depth_arg) return 0;
+    if (d >= last_depth) return 0;
     iteration_depth = d;
     seldepth = d + 1;
     if (d == 99) {

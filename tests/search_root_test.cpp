@@ -422,12 +422,17 @@ TEST_F(ThinkUci, SameSearchTwiceGivesSameMoveScoreAndNodes) {
 }
 
 TEST_F(ThinkUci, DepthCapsASearchWithAClock) {
-  SetPosition("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7");
-  time_left = 360000;  // an hour: the clock alone would search far deeper
-  max_depth = 3;
-  const std::string out = RunThink();
-  EXPECT_EQ(iteration_depth, 2);
-  EXPECT_EQ(CountOf(out, "bestmove "), 1);
+  // One line or several: the depth caps both.
+  for (const int32_t lines : {1, 3}) {
+    SCOPED_TRACE(lines);
+    SetPosition("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7");
+    multi_pv = lines;
+    time_left = 360000;  // an hour: the clock alone would search far deeper
+    max_depth = 3;
+    const std::string out = RunThink();
+    EXPECT_EQ(iteration_depth, 2);
+    EXPECT_EQ(CountOf(out, "bestmove "), 1);
+  }
 }
 
 TEST_F(ThinkUci, MoveTimeIsHonouredWithoutAClock) {
