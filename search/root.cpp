@@ -509,7 +509,9 @@ static int LastSearchDepth(int max_depth_arg) {
 }
 
 int SearchRoot(int max_depth_arg, int use_book) {
-  if (multi_pv > 1) return SearchRootMultiPV(max_depth_arg);
+  // Several lines are a UCI option: the thinking lines of xboard and the
+  // console show one, and only UCI has lines to show more.
+  if (multi_pv > 1 && uci_mode) return SearchRootMultiPV(max_depth_arg);
   pending_best_move = 0;
   if (!own_book) use_book = 0;
   AgeHistory(target_time < 71);
