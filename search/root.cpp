@@ -748,31 +748,37 @@ int PrepareRootMoves(int* start_depth) {
   }
 
   // Keep the legal moves (and only the requested ones), noting checks and
-  // the one recapture of the opponent's last capture, if unique.
+  // the one recapture of the opponent's last capture, if unique. A request
+  // that keeps no move (a list meant for another position) is dropped: the
+  // side to move has legal moves all the same, and all of them are searched,
+  // as "go" does with a list of which none is legal. Until a move is kept
+  // the generated list is untouched, so the second pass finds it whole.
   const int generated = move_list_end;
   int kept = 0, recaptures = 0;
   Move recapture = 0;
-  for (int i = 0; i < generated && kept < MAX_ROOT_MOVES; i++) {
-    const MoveEntry entry_i = move_list[i];
-    const Move move = entry_i.move;
-    if (move == 0) continue;
-    if (search_moves_count != 0 && !InSearchMoves(move)) continue;
-    MakeMove(move, 1);
-    if (IsSquareAttacked(side ^ 1, int(b.KingSquare[side]))) {
-      UnmakeMove();
-      continue;
-    }
-    if (game_ply > 1) {
-      const Move last = game_history[game_ply - 2].Move;
-      if (MoveCaptured(last) != 0 && MoveTo(last) == MoveTo(move) && entry_i.score >= 1) {
-        recapture = move;
-        recaptures++;
+  for (int only_requested = search_moves_count != 0; kept == 0 && only_requested >= 0; only_requested--) {
+    for (int i = 0; i < generated && kept < MAX_ROOT_MOVES; i++) {
+      const MoveEntry entry_i = move_list[i];
+      const Move move = entry_i.move;
+      if (move == 0) continue;
+      if (only_requested && !InSearchMoves(move)) continue;
+      MakeMove(move, 1);
+      if (IsSquareAttacked(side ^ 1, int(b.KingSquare[side]))) {
+        UnmakeMove();
+        continue;
       }
+      if (game_ply > 1) {
+        const Move last = game_history[game_ply - 2].Move;
+        if (MoveCaptured(last) != 0 && MoveTo(last) == MoveTo(move) && entry_i.score >= 1) {
+          recapture = move;
+          recaptures++;
+        }
+      }
+      root_move_flags[kept] = IsSquareAttacked(side, int(b.KingSquare[side ^ 1]));
+      UnmakeMove();
+      if (kept) root_scores[kept] = 0;
+      move_list[kept++] = entry_i;
     }
-    root_move_flags[kept] = IsSquareAttacked(side, int(b.KingSquare[side ^ 1]));
-    UnmakeMove();
-    if (kept) root_scores[kept] = 0;
-    move_list[kept++] = entry_i;
   }
   obvious_move = recaptures == 1 ? recapture : 0;
   move_list_end = kept;

@@ -258,6 +258,17 @@ TEST_F(RootSearch, RootListIsLegalHasCheckFlagsAndHonoursSearchMoves) {
   ASSERT_EQ(SearchRoot(3, 0), 0);
   EXPECT_EQ(Text(move_list[0].move), "d2d3");
   EXPECT_GT(nodes, 0u);
+
+  // A list of which no move is legal here (the rook on a1 is blocked) asks
+  // for a position that is not on the board: every legal move is kept, and
+  // outside UCI no end of the game is claimed.
+  uci_mode = 0;
+  search_moves[0] = MakeMoveWord(A1, A1 + 16, ROOK);
+  search_moves_count = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PrepareRootMoves(&start), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(move_list_end, int(legal.size()));
 }
 
 TEST_F(RootSearch, StopKeepsTheLastCompletedIteration) {
