@@ -63,12 +63,7 @@ void NewGame() {
   thread_board.SideToMove = WHITE;
   thread_board.Castling = 15;
 
-  max_depth = NO_DEPTH_LIMIT;
-  fixed_move_time = 0;
-  mate_goal = 0;
-  engine_side = BLACK;
-  force_mode = 0;
-  ResetOwnClock();
+  ResetGameSettings(RESET_NEW_GAME);
   if (uci_mode || fritz_mode) return;
   memset(history_table, 0, sizeof history_table);
   ClearKillers();

@@ -96,7 +96,7 @@ int TypedMove(int) {
 // lines itself, and its silent searches print no line that names a reply.)
 struct StateBeforeTool {
   Move pending_best_move;
-  int32_t go_ponder, search_moves_count, mate_goal;
+  int32_t go_ponder, search_moves_count, mate_goal, node_limit;
   int32_t root_side, root_score, searches_since_new_game;
 };
 StateBeforeTool state_before_tool;
@@ -110,10 +110,11 @@ void BeginTool() {
   s.go_ponder = go_ponder;
   s.search_moves_count = search_moves_count;
   s.mate_goal = mate_goal;
+  s.node_limit = node_limit;
   s.root_side = root_side;
   s.root_score = root_scores[0];
   s.searches_since_new_game = searches_since_new_game;
-  go_ponder = search_moves_count = mate_goal = 0;
+  go_ponder = search_moves_count = mate_goal = node_limit = 0;
 }
 
 void EndTool() {
@@ -123,6 +124,7 @@ void EndTool() {
   go_ponder = s.go_ponder;
   search_moves_count = s.search_moves_count;
   mate_goal = s.mate_goal;
+  node_limit = s.node_limit;
   root_side = s.root_side;
   root_scores[0] = s.root_score;
   searches_since_new_game = s.searches_since_new_game;
@@ -475,16 +477,10 @@ int Xboard(int) {
   // The game goes on from the UCI front end's position, not from the
   // engine's answer to it.
   if (uci_mode) ReclaimBoard();
-  node_limit = 0;
-  max_depth = NO_DEPTH_LIMIT;
-  moves_to_go = 0;
-  fixed_move_time = 0;
-  mate_goal = 0;
   uci_mode = 0;
   xboard_mode = 1;
   ponder_on = pondering_allowed;
-  SetOwnTimeControl(0, 0, 0);
-  ForgetClockReadings();
+  ResetGameSettings(RESET_DIALECT);
   return 1;
 }
 

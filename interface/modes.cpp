@@ -11,6 +11,7 @@
 #include "interface/commands.h"
 #include "interface/input.h"
 #include "interface/messages.h"
+#include "interface/options.h"
 #include "interface/poll.h"
 #include "interface/startup.h"
 #include "interface/tokens.h"
@@ -149,6 +150,8 @@ FenError EditPosition() {
 }
 
 void RunAnalyzeMode() {
+  // Every move of the position is analysed, whatever the last "go" asked.
+  ResetGameSettings(RESET_GO_REQUESTS);
   analyze_mode_active = 1;
   for (;;) {
     // Nothing can come any more: no command could end another search.

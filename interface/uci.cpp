@@ -50,7 +50,7 @@ void UciHandshake() {
   uci_mode = 1;
   xboard_mode = 0;
   ponder_on = 0;
-  ForgetClockReadings();
+  ResetGameSettings(RESET_DIALECT);
 }
 
 void UciSetOption(int n) {
@@ -129,6 +129,8 @@ void UciNewGame() {
   if (uci_mode) {
     ReclaimBoard();
     NewGame();
+  } else {
+    ResetGameSettings(RESET_GO_REQUESTS);
   }
 }
 
