@@ -214,8 +214,10 @@ void RunAnalyzeMode() {
       ExitProgram(0);
     } else if (const Move move = MoveOfLine(line)) {
       if (IsLegalMove(move)) {
-        std::printf("move maked...\n");
-        std::fflush(stdout);
+        // xboard takes every line that begins with "move" for the engine's
+        // own move; there the thinking lines of the next search show that
+        // the move was taken. The console keeps its words.
+        if (!xboard_mode) PrintMessage("move maked...\n");
         PlayAnalyzedMove(move);
       } else {
         PrintIllegal(line);

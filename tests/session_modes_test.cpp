@@ -106,9 +106,10 @@ TEST(SessionModes, BetweenSearchesTheLoopTakesLines) {
   ASSERT_TRUE(engine.Send("new"));
   WaitAnalysisOf(engine, {}, {});
   // "?" stops the search; the loop then waits for a line.
+  // No line acknowledges it: xboard would take one beginning with "move"
+  // for the engine's move, and WaitAnalysisOf allows no other.
   ASSERT_TRUE(engine.Send("?"));
   ASSERT_TRUE(engine.Send("e2e4"));
-  ASSERT_TRUE(engine.WaitForLine("move maked...").matched) << engine.TranscriptText();
   WaitAnalysisOf(engine, {"e2e4"}, {});
   ASSERT_TRUE(engine.Send("?"));
   ASSERT_TRUE(engine.Send("undo"));
@@ -281,5 +282,59 @@ TEST(SessionModes, TheModesEndWithTheInput) {
     EXPECT_EQ(exit.code, 0);
   }
 }
+
+// A move the user makes between the searches of an analysis (here after the
+// search found the mate and stopped by itself, or after "?") is taken
+// without a line that begins with "move": xboard takes any such line for the
+// engine's own move and reports an illegal move from the engine. The console
+// keeps its acknowledgement; UCI words it as an "info string".
+struct AnalysisMoveCase {
+  const char* name;
+  std::vector<std::string> setup;  // sent after "isready", each answered
+  const char* stop;                // sent before the move ("" for none)
+  const char* acknowledgement;     // "" for none
+};
+
+void PrintTo(const AnalysisMoveCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionModesAnalysisMove : public testing::TestWithParam<AnalysisMoveCase> {};
+
+constexpr char kMateInOne[] = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 40";
+
+TEST_P(SessionModesAnalysisMove, PrintsNoOtherLineBeginningWithMove) {
+  const AnalysisMoveCase& c = GetParam();
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const std::string& line : c.setup) engine.Run(line);
+  ASSERT_TRUE(engine.Send("analyze"));
+  // The mate's line: the search has ended, or waits for "stop" in UCI.
+  ASSERT_TRUE(engine.WaitForRegex(R"(.* (32766|mate 1) .*a1a8)").matched) << engine.TranscriptText();
+  if (*c.stop) {
+    ASSERT_TRUE(engine.Send(c.stop));
+  }
+  ASSERT_TRUE(engine.Send("a1a8"));
+  ASSERT_TRUE(engine.Send("exit"));
+  ASSERT_TRUE(engine.Sync().matched) << engine.TranscriptText();
+  // The move was made.
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter(kMateInOne, {"a1a8"}))));
+  size_t acknowledgements = 0;
+  for (const std::string& line : engine.transcript()) {
+    if (*c.acknowledgement && line == c.acknowledgement)
+      acknowledgements++;
+    else
+      EXPECT_FALSE(StartsWith(line, "move")) << line;
+  }
+  EXPECT_EQ(acknowledgements, *c.acknowledgement ? 1u : 0u) << engine.TranscriptText();
+}
+
+const AnalysisMoveCase kAnalysisMoveCases[] = {
+    {"Xboard", {"xboard", "post", std::string("setboard ") + kMateInOne}, "", ""},
+    {"XboardAfterStop", {"xboard", "post", std::string("setboard ") + kMateInOne}, "?", ""},
+    {"Console", {std::string("loadfen ") + kMateInOne}, "", "move maked..."},
+    {"Uci", {"uci", std::string("loadfen ") + kMateInOne}, "?", "info string move maked..."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionModesAnalysisMove, testing::ValuesIn(kAnalysisMoveCases),
+                         [](const testing::TestParamInfo<AnalysisMoveCase>& info) { return info.param.name; });
 
 }  // namespace
