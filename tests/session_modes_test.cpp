@@ -337,4 +337,53 @@ const AnalysisMoveCase kAnalysisMoveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SessionModesAnalysisMove, testing::ValuesIn(kAnalysisMoveCases),
                          [](const testing::TestParamInfo<AnalysisMoveCase>& info) { return info.param.name; });
 
+// "quit" (or "q") ends the engine from the edit mode, as from anywhere, in
+// every dialect, with status 0 and at once; before it, it was read as piece
+// tokens ("Error") and the engine ran on to the end of its input.
+struct EditQuitCase {
+  const char* name;
+  const char* dialect;  // "" for the console
+  const char* quit;
+};
+
+void PrintTo(const EditQuitCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionModesEditQuit : public testing::TestWithParam<EditQuitCase> {};
+
+TEST_P(SessionModesEditQuit, EndsTheEngine) {
+  const EditQuitCase& c = GetParam();
+  EngineSession engine;
+  ASSERT_TRUE(std::string(c.dialect) == "uci" ? UciReady(engine) : Ready(engine));
+  if (std::string(c.dialect) == "xboard") {
+    EXPECT_EQ(Join(engine.Run("xboard")), "");
+  }
+  const size_t before_edit = engine.transcript().size();
+  for (const char* line : {"edit", "#", "Ke1", "Qd1", c.quit}) ASSERT_TRUE(engine.Send(line));
+  const ExitResult exit = engine.WaitExit(5000);
+  EXPECT_FALSE(exit.timed_out) << "still running 5 s after \"" << c.quit << "\"";
+  EXPECT_TRUE(exit.exited && exit.code == 0) << "status " << exit.code << ", signal " << exit.signal;
+  const std::vector<std::string>& out = engine.transcript();
+  EXPECT_EQ(Join(std::vector<std::string>(out.begin() + long(before_edit), out.end())), "");
+}
+
+const EditQuitCase kEditQuitCases[] = {
+    {"ConsoleQuit", "", "quit"}, {"XboardQuit", "xboard", "quit"},        {"UciQuit", "uci", "quit"},
+    {"ConsoleQ", "", "q"},       {"XboardQAfterBlanks", "xboard", "  Q"}, {"UciCapitals", "uci", "QUIT"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionModesEditQuit, testing::ValuesIn(kEditQuitCases),
+                         [](const testing::TestParamInfo<EditQuitCase>& info) { return info.param.name; });
+
+// Queen tokens are pieces, not "quit", whatever their case, after blanks
+// and behind other tokens of the line.
+TEST(SessionModes, EditQueenTokensArePieces) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const char* line : {"edit", "#", "Ke1", "Qd1", "qa2 Qb1", "c", "Ke8", "Qa6", "  qb7", "."})
+    ASSERT_TRUE(engine.Send(line));
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("4k3/1q6/q7/8/8/8/Q7/1Q1QK3 w - - 0 1")));
+  ASSERT_TRUE(engine.Send("quit"));
+  EXPECT_EQ(engine.WaitExit().code, 0);
+}
+
 }  // namespace
