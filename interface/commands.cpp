@@ -516,10 +516,16 @@ int Mvd(int) {
   return 1;
 }
 
+// The engine plays the game on the board on against itself: the position
+// of "loadfen", "edit" or the moves typed, the start after "new", with the
+// limits of "sd", "st" and "time".
 int Demo(int) {
   const int32_t saved_ponder_on = ponder_on;
   ponder_on = 0;
-  NewGame();
+  // As "go" does: the engine plays, now both sides. A mate goal was the
+  // last "go"'s own; self-play plays for the result.
+  force_mode = 0;
+  mate_goal = 0;
   for (;;) {
     go_ponder = 0;
     search_moves_count = 0;
