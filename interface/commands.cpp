@@ -527,6 +527,10 @@ int Demo(int) {
   force_mode = 0;
   mate_goal = 0;
   for (;;) {
+    // The first rule that ends the game ends the self-play, with its one
+    // result line. The search announces a draw by rule and plays on, since
+    // in a game with a front end it is the front end that ends the game.
+    if (AnnounceGameEnd()) break;
     go_ponder = 0;
     search_moves_count = 0;
     const int32_t before = game_ply;

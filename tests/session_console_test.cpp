@@ -573,4 +573,71 @@ TEST(SessionConsole, ReportsOfFlagsBookAndTablebases) {
   EXPECT_NE(other[0], start[0]);
 }
 
+// "demo": the engine plays the game on the board on against itself and
+// stops at the first rule that ends it, mate or a draw, with one result
+// line; the prompt then answers again. Each position ends its game within
+// two plies of a shallow search.
+struct DemoCase {
+  const char* name;
+  const char* fen;
+  std::vector<std::string> typed;  // played in force mode before "demo"
+  const char* result;
+  size_t engine_moves;
+};
+
+void PrintTo(const DemoCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionConsoleDemo : public testing::TestWithParam<DemoCase> {};
+
+bool IsResultLine(const std::string& line) {
+  return StartsWith(line, "1-0 {") || StartsWith(line, "0-1 {") || StartsWith(line, "1/2-1/2 {");
+}
+
+TEST_P(SessionConsoleDemo, StopsAtTheFirstRuleThatEndsTheGame) {
+  const DemoCase& c = GetParam();
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  EXPECT_EQ(Join(engine.Run("sd 3")), "");
+  EXPECT_EQ(Join(engine.Run(std::string("loadfen ") + c.fen)), "");
+  EXPECT_EQ(Join(engine.Run("force")), "");
+  for (const std::string& move : c.typed) EXPECT_EQ(Join(engine.Run(move)), "") << move;
+  ASSERT_TRUE(engine.Send("demo"));
+  const WaitResult result = engine.WaitFor(IsResultLine);
+  ASSERT_TRUE(result.matched) << engine.TranscriptText();
+  EXPECT_EQ(result.match(), c.result);
+  std::vector<std::string> moves = c.typed;
+  size_t engine_moves = 0;
+  for (const std::string& line : result.before()) {
+    if (!StartsWith(line, "move ")) continue;
+    const std::string move = Split(line)[1];
+    ASSERT_TRUE(IsLegalIn(c.fen, moves, move)) << line;
+    moves.push_back(move);
+    engine_moves++;
+  }
+  EXPECT_EQ(engine_moves, c.engine_moves);
+  // At the prompt again, the game as it ended on the board: no search goes
+  // on, which would have taken the line, and no second result follows.
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter(c.fen, moves))));
+  size_t results = 0;
+  for (const std::string& line : engine.transcript()) results += IsResultLine(line);
+  EXPECT_EQ(results, 1u) << engine.TranscriptText();
+}
+
+const DemoCase kDemoCases[] = {
+    {"BareKings", "8/8/4k3/8/8/4K3/8/8 w - - 0 1", {}, "1/2-1/2 {Draw by insufficient material}", 0},
+    // Two quiet plies reach the hundredth.
+    {"FiftyMoves", "8/8/4k3/8/8/3QK3/8/8 w - - 98 80", {}, "1/2-1/2 {Draw by the 50-moves rule}", 2},
+    // The knights out and back twice: the start position a third time.
+    {"Repetition",
+     kStartFen,
+     {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
+     "1/2-1/2 {Draw by repetition}",
+     0},
+    {"Stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", {}, "1/2-1/2 {Stalemate}", 0},
+    {"MateInOne", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 40", {}, "1-0 {White mates}", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionConsoleDemo, testing::ValuesIn(kDemoCases),
+                         [](const testing::TestParamInfo<DemoCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
