@@ -515,11 +515,17 @@ int Mvd(int) {
   return 1;
 }
 
+// The engine plays a new game against itself, on the clock of a "time"
+// typed before it (a new game keeps that reading).
 int Demo(int) {
   const int32_t saved_ponder_on = ponder_on;
   ponder_on = 0;
   NewGame();
   for (;;) {
+    // The first rule that ends the game ends the self-play, with its one
+    // result line. The search announces a draw by rule and plays on, since
+    // in a game with a front end it is the front end that ends the game.
+    if (AnnounceGameEnd()) break;
     go_ponder = 0;
     search_moves_count = 0;
     const int32_t before = game_ply;

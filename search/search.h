@@ -137,7 +137,8 @@ int SearchIsInfinite();
 // Prints the result that a rule gives the position on the board (a draw by
 // material, repetition or the fifty-move rule; mate or stalemate), learning
 // it into the book as the search's own announcements do: 1 when there was
-// one. For the xboard dialect, where no search follows.
+// one. For the xboard dialect's game too long to go on and the console's
+// self-play, where no search follows.
 int AnnounceGameEnd();
 // Polls the input while a finished search must not answer yet: while
 // pondering, in a UCI ponder search or in an infinite one, until stopped or
