@@ -331,10 +331,12 @@ Move ChooseBookMove() {
   return LegalBookMove(book_move_from[chosen], book_move_to[chosen]);
 }
 
-// Neither the developer tools' silent searches nor an analysis play a game:
-// they never learn into the book.
+// Neither the developer tools' silent searches nor an analysis play a game,
+// nor is a game that a tool set up on the board the engine's: they never
+// learn into the book.
 int BookLearningDue() {
-  return use_book_learning && book_file && !book_learning_done && !silent_search && !SearchIsAnalysis();
+  return use_book_learning && book_file && !book_learning_done && !silent_search && !SearchIsAnalysis() &&
+         !tool_game_on_board;
 }
 
 namespace {

@@ -79,7 +79,10 @@ int TypedMove(int) {
       PrintMessage("Illegal move: %s\n", command_line);
     return 1;
   }
+  NoteBoardChange();
   if (!force_mode) {
+    // The search that answers the move starts as "go" does.
+    if (uci_mode) TopLevelStop();
     go_ponder = 0;
     search_moves_count = 0;
     Think();
@@ -104,8 +107,9 @@ StateBeforeTool state_before_tool;
 void BeginTool() {
   StateBeforeTool& s = state_before_tool;
   // In UCI the front end's position is taken back by its next search; the
-  // console sees the tool's last position.
+  // console sees the tool's last position, a game of the tool's.
   if (uci_mode) LendBoard();
+  tool_running = 1;
   s.pending_best_move = pending_best_move;
   s.go_ponder = go_ponder;
   s.search_moves_count = search_moves_count;
@@ -119,7 +123,7 @@ void BeginTool() {
 
 void EndTool() {
   const StateBeforeTool& s = state_before_tool;
-  if (uci_mode) MarkBoardLent();
+  tool_running = 0;
   pending_best_move = s.pending_best_move;
   go_ponder = s.go_ponder;
   search_moves_count = s.search_moves_count;
@@ -207,6 +211,7 @@ int New(int) {
   // A held UCI ponder result is the answer of its "go": it is given now, as
   // when "new" arrives during the search itself.
   if (uci_mode) TopLevelStop();
+  NoteBoardChange();
   NewGame();
   ForgetClockReadings();
   return 1;
@@ -260,14 +265,20 @@ void ReportBadFen(FenError error) { PrintMessage("Illegal position: %s\n", FenEr
 
 int Edit(int) {
   const FenError error = EditPosition();
-  if (error != FEN_OK) ReportBadFen(error);
+  if (error != FEN_OK)
+    ReportBadFen(error);
+  else
+    NoteBoardChange();
   return 1;
 }
 
 int Loadfen(int) {
   // The text after the keyword's own token, however the line was indented.
   const FenError error = LoadFen(RestOfLine(command_line, 1));
-  if (error != FEN_OK) ReportBadFen(error);
+  if (error != FEN_OK)
+    ReportBadFen(error);
+  else
+    NoteBoardChange();
   return 1;
 }
 
@@ -358,6 +369,7 @@ void SetSideToMove(int side) {
       ReportBadFen(FEN_OPPONENT_IN_CHECK);
       return;
     }
+    NoteBoardChange();
     if (last_switch.ply >= 0 && game_ply == last_switch.ply + 1 && setup_ply == game_ply &&
         game_history[last_switch.ply].Move == 0) {
       UnmakeMove();
@@ -383,11 +395,15 @@ int White(int) {
 }
 // A take-back never reaches behind the set-up position.
 int Remove(int) {
-  if (CanTakeBack()) UnmakeMove();
-  if (CanTakeBack()) UnmakeMove();
+  for (int i = 0; i < 2 && CanTakeBack(); i++) {
+    NoteBoardChange();
+    UnmakeMove();
+  }
   return 1;
 }
 int Analyze(int) {
+  // Its searches start as "go" does.
+  if (uci_mode) TopLevelStop();
   RunAnalyzeMode();
   return 1;
 }
@@ -466,7 +482,9 @@ int Evl(int) {
 }
 
 int Undo(int) {
-  if (CanTakeBack()) UnmakeMove();
+  if (!CanTakeBack()) return 1;
+  NoteBoardChange();
+  UnmakeMove();
   return 1;
 }
 int Fritz(int) {
@@ -518,8 +536,11 @@ int Mvd(int) {
 // The engine plays a new game against itself, on the clock of a "time"
 // typed before it (a new game keeps that reading).
 int Demo(int) {
+  // Its searches start as "go" does.
+  if (uci_mode) TopLevelStop();
   const int32_t saved_ponder_on = ponder_on;
   ponder_on = 0;
+  NoteBoardChange();
   NewGame();
   for (;;) {
     // The first rule that ends the game ends the self-play, with its one
@@ -533,6 +554,8 @@ int Demo(int) {
     // Once the input has ended nothing could stop a search: the game ends.
     if (game_ply == before || InputClosed()) break;
   }
+  // The game it played is the command's: a "go" goes on from its end.
+  NoteBoardChange();
   ponder_on = saved_ponder_on;
   return 1;
 }
@@ -663,10 +686,12 @@ void AnswerPing(const char* line) {
 void SetBoard(const char* line) {
   // Blanks part the FEN's fields; those at the end are no field.
   const FenError error = LoadFen(AfterFirstWord(line));
-  if (error != FEN_OK) {
-    std::printf("tellusererror Illegal position: %s\n", FenErrorText(error));
-    std::fflush(stdout);
+  if (error == FEN_OK) {
+    NoteBoardChange();
+    return;
   }
+  std::printf("tellusererror Illegal position: %s\n", FenErrorText(error));
+  std::fflush(stdout);
 }
 
 int LineSelectsCommand(const char* line) {

@@ -105,7 +105,21 @@ void PrintIllegal(const char* text) { PrintMessage("Illegal move: %s\n", text); 
 
 // A legal move the game still has room for is made.
 void PlayAnalyzedMove(Move move) {
-  if (GameHasRoomForMove()) MakeMove(move, 1);
+  if (!GameHasRoomForMove()) return;
+  NoteBoardChange();
+  MakeMove(move, 1);
+}
+
+// The analysis's own take-back and new game change the position as the
+// commands do.
+void TakeBackAnalyzedMove() {
+  if (!CanTakeBack()) return;
+  NoteBoardChange();
+  UnmakeMove();
+}
+void StartAnalyzedGame() {
+  NoteBoardChange();
+  NewGame();
 }
 
 }  // namespace
@@ -210,12 +224,12 @@ void RunAnalyzeMode() {
       continue;
     }
     if (new_game_pending) {
-      NewGame();
+      StartAnalyzedGame();
       continue;
     }
     if (analyze_exit_requested) break;
     if (analyze_undo_requested && CanTakeBack()) {
-      UnmakeMove();
+      TakeBackAnalyzedMove();
       continue;
     }
 
@@ -234,9 +248,9 @@ void RunAnalyzeMode() {
     } else if (BeginsWith(word, "exit")) {
       break;
     } else if (BeginsWith(word, "new")) {
-      NewGame();
+      StartAnalyzedGame();
     } else if (BeginsWith(word, "undo")) {
-      if (CanTakeBack()) UnmakeMove();
+      TakeBackAnalyzedMove();
     } else if (xboard_mode && BeginsWithWord("setboard", word)) {
       SetBoard(word);
     } else if (xboard_mode && BeginsWithWord("ping", word)) {

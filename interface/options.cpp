@@ -47,7 +47,7 @@ void ResetGameSettings(SettingsReset occasion) {
   search_moves_count = 0;
   mate_goal = 0;
   node_limit = 0;
-  go_ponder = 0;
+  if (occasion != RESET_NEW_GAME) go_ponder = 0;
   if (!uci_mode) multi_pv = 1;
   if (occasion == RESET_GO_REQUESTS) return;
   max_depth = NO_DEPTH_LIMIT;

@@ -198,6 +198,7 @@ struct HeldResult {
   int32_t score;
   int32_t depth;  // iteration_depth
   int32_t from_book;
+  uint32_t board_changes;  // the count when the search ended
 };
 HeldResult held_result;
 
@@ -216,9 +217,8 @@ void PlaySearchedMove(Move best, int32_t s) {
   const int charge_own_clock = XboardDialect();
   const int32_t move_number = game_ply / 2 + 1;
   // In UCI the front end's position comes back at its next search.
-  if (uci_mode) LendBoard();
+  if (uci_mode) LendBoardForAnswer(best);
   MakeMove(best, 1);
-  if (uci_mode) MarkBoardLent();
   ShiftResignWindow(thread_board.Key, known ? s : previous_score, book_move_played);
   if (uci_mode) {
     pending_best_move = best;
@@ -392,6 +392,10 @@ void BeginTurnAtPonderHit() {
   hard_time_limit = ClampTime(int64_t(hard_time_limit) + (turn_start_time - search_start_time));
 }
 
+int HeldPonderMoveFits(Move move) {
+  return move && held_result.board_changes == board_changes && IsLegalMove(move) && GameHasRoomForMove();
+}
+
 void PlayHeldPonderMove(Move move) {
   // Learning reads these as the search left them.
   root_scores[0] = held_result.score;
@@ -458,6 +462,7 @@ void PlayAndPonder() {
       pondering_now = 0;
       UnmakeMove();
       if (!ponder_done || ponder_reply == 0) break;
+      NoteBoardChange();
       MakeMove(ponder_reply, 1);
       if (force_mode) break;
       continue;
@@ -506,7 +511,7 @@ void PlayAndPonder() {
     if (uci_mode && go_ponder) {
       // Held for "ponderhit", which plays it as this search would have.
       pending_best_move = best;
-      held_result = {s, iteration_depth, book_move_played};
+      held_result = {s, iteration_depth, book_move_played, board_changes};
       break;
     }
     PlaySearchedMove(best, s);
@@ -536,6 +541,7 @@ void PlayAndPonder() {
         ponder_move_search = 0;
         if (!ponder_done || ponder_reply == 0) break;
         pondering_now = 0;
+        NoteBoardChange();
         MakeMove(ponder_reply, 1);
         if (force_mode) return;
         continue;
@@ -550,6 +556,7 @@ void PlayAndPonder() {
   }
   pondering_now = 0;
   if (new_game_pending) {
+    NoteBoardChange();
     NewGame();
     ForgetClockReadings();
   }

@@ -70,9 +70,13 @@ extern int32_t resign_book_flags[10];
 
 // ---- entry points ----
 void Think();
-// Plays the held result of a UCI ponder search that ended by its own limit,
-// as the same search without "ponder" would have played it (learning
-// included); move is that result, still legal here.
+// The held result of a UCI ponder search that ended (by its own limit, or
+// stopped by a take-back): 1 when it still fits the board, that is when no
+// command has changed the position since (board_changes) and the move is
+// legal there, with room in the game.
+int HeldPonderMoveFits(Move move);
+// Plays it as the same search without "ponder" would have played it
+// (learning included); move is that result, and fits.
 void PlayHeldPonderMove(Move move);
 void ResetResignWindow();
 // Iterative deepening of the current position; 1 when the game is over.
