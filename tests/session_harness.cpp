@@ -616,6 +616,16 @@ std::vector<std::string> LinesWithPrefix(const std::vector<std::string>& lines, 
   return found;
 }
 
+std::vector<std::string> FolderEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (!StartsWith(name, "stderr")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string Join(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";

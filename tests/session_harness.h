@@ -234,6 +234,8 @@ std::vector<std::string> Split(const std::string& text, char separator = ' ');
 // The lines of lines that start with prefix.
 std::vector<std::string> LinesWithPrefix(const std::vector<std::string>& lines, const std::string& prefix);
 std::string Join(const std::vector<std::string>& lines);
+// The sorted entries of a folder, without the harness's standard error files.
+std::vector<std::string> FolderEntries(const std::string& directory);
 
 // Chess facts from the board code, to judge the engine's answers. A position
 // is "startpos" or a FEN, then moves in coordinate notation (each must be

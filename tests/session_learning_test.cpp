@@ -147,17 +147,6 @@ long Count(const std::vector<std::string>& lines, const std::string& text) {
   return long(std::count(lines.begin(), lines.end(), text));
 }
 
-// The folder's entries, sorted, without the harness's standard error files.
-std::vector<std::string> FolderEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (!StartsWith(name, "stderr")) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A creation that the disk cuts short (here a limit on the size of the
 // files the engine writes) is reported and leaves nothing behind, neither
 // the file nor any of its own: so the next start, with room again, makes

@@ -290,17 +290,6 @@ TEST(SessionLinks, EachLinkAmongTheFoldersOfAPathIsJudged) {
   }
 }
 
-// The sorted entries of a folder, without the harness's standard error.
-std::vector<std::string> FolderEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (!StartsWith(name, "stderr")) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A folder of the test's that the engine's user may write into.
 std::string MakeFolderOf(const char* name, uid_t user) {
   const std::string folder = MakeTestFolder(name);
