@@ -54,6 +54,7 @@ void PutPiece(int square, int colour, int piece) {
 
 void NewGame() {
   game_ply = setup_ply = 0;
+  tool_game_on_board = tool_running;
   ClearBoard();
   static const int back_rank[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
   for (int file = 0; file < 8; file++) PutPiece(file, WHITE, back_rank[file]);
@@ -63,12 +64,7 @@ void NewGame() {
   thread_board.SideToMove = WHITE;
   thread_board.Castling = 15;
 
-  max_depth = NO_DEPTH_LIMIT;
-  fixed_move_time = 0;
-  mate_goal = 0;
-  engine_side = BLACK;
-  force_mode = 0;
-  ResetOwnClock();
+  ResetGameSettings(RESET_NEW_GAME);
   if (uci_mode || fritz_mode) return;
   memset(history_table, 0, sizeof history_table);
   ClearKillers();
@@ -78,59 +74,75 @@ void NewGame() {
   book_learning_done = 0;
 }
 
+uint32_t board_changes;
+int32_t tool_running;
+int32_t tool_game_on_board;
+
 namespace {
 
-// What tells one game on the board from another.
-struct GameStamp {
-  uint64_t key;
-  int32_t side, castling, fifty, ply, setup_ply;
-  Move last_move;
-  bool operator==(const GameStamp&) const = default;
-};
-
-GameStamp StampOfGame() {
-  const Board& b = thread_board;
-  return {b.Key,
-          int32_t(b.SideToMove),
-          int32_t(b.Castling),
-          int32_t(b.FiftyCount),
-          game_ply,
-          setup_ply,
-          game_ply > 0 ? game_history[game_ply - 1].Move : 0};
-}
+// Who holds the board while a game is kept aside.
+enum BoardHolder { HOLDER_NONE, HOLDER_ANSWER, HOLDER_TOOL };
 
 struct LentBoard {
-  bool lent = false;
+  BoardHolder holder = HOLDER_NONE;
+  // The kept game.
   Board board;
   UndoRecord history[GAME_HISTORY_SIZE];
-  int32_t ply, setup_ply;
-  GameStamp left;  // the board as the engine left it
+  int32_t ply, setup_ply, tool_game;
+  Move answer;  // the engine's answer played on it, 0 none
 };
 LentBoard lent_board;
 
-}  // namespace
-
-void LendBoard() {
+void KeepGame() {
   LentBoard& l = lent_board;
-  if (l.lent && StampOfGame() == l.left) return;
   l.board = thread_board;
   std::memcpy(l.history, game_history, sizeof(UndoRecord) * size_t(game_ply));
   l.ply = game_ply;
   l.setup_ply = setup_ply;
-  l.lent = true;
+  l.tool_game = tool_game_on_board;
+  l.answer = 0;
 }
 
-void MarkBoardLent() { lent_board.left = StampOfGame(); }
-
-void ReclaimBoard() {
-  LentBoard& l = lent_board;
-  if (!l.lent) return;
-  l.lent = false;
-  if (!(StampOfGame() == l.left)) return;
+void RestoreKeptGame() {
+  const LentBoard& l = lent_board;
   thread_board = l.board;
   std::memcpy(game_history, l.history, sizeof(UndoRecord) * size_t(l.ply));
   game_ply = l.ply;
   setup_ply = l.setup_ply;
+  tool_game_on_board = l.tool_game;
+}
+
+}  // namespace
+
+void LendBoard() {
+  if (lent_board.holder == HOLDER_NONE) KeepGame();
+  lent_board.holder = HOLDER_TOOL;
+}
+
+void LendBoardForAnswer(Move answer) {
+  KeepGame();
+  lent_board.answer = answer;
+  lent_board.holder = HOLDER_ANSWER;
+}
+
+void ReclaimBoard() {
+  if (lent_board.holder == HOLDER_NONE) return;
+  lent_board.holder = HOLDER_NONE;
+  RestoreKeptGame();
+}
+
+void ReclaimOwnGame() {
+  LentBoard& l = lent_board;
+  if (l.holder != HOLDER_TOOL) return;
+  RestoreKeptGame();
+  // The answer was legal there and the game had room for it.
+  if (l.answer) MakeMove(l.answer, 1);
+  l.holder = l.answer ? HOLDER_ANSWER : HOLDER_NONE;
+}
+
+void NoteBoardChange() {
+  lent_board.holder = HOLDER_NONE;
+  board_changes++;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // board/board.h: the single global board (thread_board), the game history and
 // the shared move list, with the whole-position set-up operations and the
-// game kept aside while the engine uses the board for itself (LendBoard).
+// game kept aside while the engine uses the board for itself (LendBoard),
+// and whose game is on the board (board_changes, tool_game_on_board).
 // Written by ClearBoard/PutPiece/NewGame/ReclaimBoard here, MakeMove/
 // UnmakeMove and SetUpPosition (FEN and edit).
 #pragma once
@@ -146,9 +147,9 @@ void ClearBoard();
 // Puts a man on an empty square and updates every incremental field.
 void PutPiece(int square, int colour, int piece);
 // Sets up the initial position and resets the game state. Reaches up into
-// the layers above, as a new game must: it resets the option globals of a
-// search (interface), the engine side, history, killers and last root score
-// (search) and the book's learning mark (book).
+// the layers above, as a new game must: it resets what a new game resets of
+// the settings (ResetGameSettings, interface), the history, killers and last
+// root score (search) and the book's learning mark (book).
 void NewGame();
 // Recomputes every redundant board field from Square and Occupied and
 // compares; returns 1 when all agree. On a mismatch names the first field
@@ -159,17 +160,42 @@ inline int GameHasRoomForMove() { return game_ply < MAX_GAME_PLIES; }
 // 1 when the game has a ply played since its set-up position to take back.
 inline int CanTakeBack() { return game_ply > setup_ply; }
 
-// The board lent to the engine's own use. In the UCI dialect the engine
-// plays its answer on the board (what it learns from its game reads it
-// there), and a console tool leaves the last position it looked at; the
-// front end's next "go", "ponderhit" or "position" takes its own position
-// back. A change that anything else makes in between is the front end's
-// and stands: the lent game is then dropped.
-// Before the engine changes the board: the game on it is kept aside,
-// unless a lent one is kept already and the board is as the engine left it.
+// Whose game stands on the board, and the board lent to the engine's own
+// use. In the UCI dialect the engine plays its answer on the board (what it
+// learns from its game reads it there), and a console tool leaves the last
+// position it looked at; the game that stood there is kept aside meanwhile,
+// and the front end's next "go", "ponderhit" or "position" takes it back
+// (ReclaimBoard). A command that sets up or changes the position itself (a
+// new game, a FEN, "edit", a typed move, a take-back, a switch of the side
+// to move, "position", "ucinewgame", an analysis's moves) says so when it
+// makes the change (NoteBoardChange): its position stands and the kept game
+// is dropped. What the board looks like afterwards decides nothing.
+//
+// Changes that commands made to the position, counted: a result found in a
+// position (a held ponder move) still fits it while the count is the same.
+extern uint32_t board_changes;
+// 1 while a console tool runs; the set-ups of new positions during it mark
+// the game as the tool's.
+extern int32_t tool_running;
+// 1 when the game on the board was set up by a console tool (a PGN scan's
+// game, an EPD file's or a training file's position): no game of the
+// engine's, which nothing learns from. Written by every set-up of a new
+// position (NewGame, SetUpPosition) and kept with a lent game.
+extern int32_t tool_game_on_board;
+
+// Before a console tool uses the board: the game on it is kept aside,
+// unless one is kept already (the game the engine's answer was played on).
 void LendBoard();
-// After the change: how the engine leaves the board.
-void MarkBoardLent();
-// The game kept aside back on the board, when the board is still as the
-// engine left it; the lent game is dropped in any case.
+// Before the engine plays its answer on the board: the game on it is kept
+// aside as the one the answer belongs to.
+void LendBoardForAnswer(Move answer);
+// The kept game back on the board, without the engine's answer or the
+// tool's position; nothing when no game is kept.
 void ReclaimBoard();
+// Before the learning of a finished game: when a tool holds the board, the
+// engine's own game (the kept game with its answer played on it) comes back
+// in place of the tool's position; the board stays lent.
+void ReclaimOwnGame();
+// A command set up or changed the position: the change stands (a kept game
+// is dropped) and is counted in board_changes.
+void NoteBoardChange();

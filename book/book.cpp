@@ -110,14 +110,16 @@ void OpenOpeningBook(const char* name) {
   // and a book that cannot be written is refused like a missing one. Another
   // engine in the folder may learn into the same book.
   book_file = OpenSharedFile(name, "rb+");
+  // Another user's link on the way is told as such, whatever it leads to.
+  const std::string refused_link = book_file ? "" : RefusedLinkNote();
   // A folder cannot be opened for writing at all: like a FIFO or a device
   // it holds no book, which is not what "Error opening" tells.
-  if (!book_file && KindOfFile(name) == FILE_OTHER) {
+  if (!book_file && refused_link.empty() && KindOfFile(name) == FILE_OTHER) {
     RefuseBook("Invalid book format");
     return;
   }
   if (!book_file) {
-    PrintMessage("Error opening \"%s\"!\n", name);
+    PrintMessage("Error opening \"%s\"!%s\n", name, refused_link.c_str());
     return;
   }
   // A FIFO or a device holds no book, and a read of one could wait for ever.
@@ -329,10 +331,12 @@ Move ChooseBookMove() {
   return LegalBookMove(book_move_from[chosen], book_move_to[chosen]);
 }
 
-// Neither the developer tools' silent searches nor an analysis play a game:
-// they never learn into the book.
+// Neither the developer tools' silent searches nor an analysis play a game,
+// nor is a game that a tool set up on the board the engine's: they never
+// learn into the book.
 int BookLearningDue() {
-  return use_book_learning && book_file && !book_learning_done && !silent_search && !SearchIsAnalysis();
+  return use_book_learning && book_file && !book_learning_done && !silent_search && !SearchIsAnalysis() &&
+         !tool_game_on_board;
 }
 
 namespace {

@@ -93,7 +93,8 @@ Move ChooseBookMoveV0();
 
 // 1 when a finished or decided game may be learnt into the book now: book
 // learning on, a book open, this game not yet learnt, and not a silent
-// (tool) search, nor an analysis (SearchIsAnalysis).
+// (tool) search, nor an analysis (SearchIsAnalysis), nor a game that a
+// console tool set up (tool_game_on_board).
 int BookLearningDue();
 // Adds one result (1 won, 0 lost, 2 drawn, for the side that played it) to
 // the first usable entry of move's squares in the current position's list,

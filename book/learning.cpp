@@ -180,7 +180,7 @@ void OpenLearningFile(const char* name) {
       std::string empty(size_t(LEARN_HEADER_SIZE), '\0');
       empty.replace(0, LEARN_BANNER_SIZE, LEARN_BANNER, LEARN_BANNER_SIZE);
       if (!CreateWholeFile(name, empty)) {
-        PrintMessage("Error creating \"%s\"!\n", name);
+        PrintMessage("Error creating \"%s\"!%s\n", name, RefusedLinkNote().c_str());
         return;
       }
     }
@@ -197,7 +197,7 @@ void OpenLearningFile(const char* name) {
   }
   if (!learning_file) {
     learning_file_writable = 0;
-    PrintMessage("Error opening \"%s\"!\n", name);
+    PrintMessage("Error opening \"%s\"!%s\n", name, RefusedLinkNote().c_str());
     return;
   }
 
@@ -358,11 +358,12 @@ void FormatLearnFen(Move move) {
 
 void WriteLearnLogLine(const char* tag, int32_t depth, int32_t old_eval, int32_t eval, const char* fen) {
   char line[LEARN_LOG_LINE_SIZE];
-  const int length = std::snprintf(line, sizeof line, "%d\t%s Depth = %d\tOldEvaluation = %d\tEvaluaton = %d\tFEN = %s\n",
-                                   learn_log_counter, tag, depth, old_eval, eval, fen);
+  const int length =
+      std::snprintf(line, sizeof line, "%d\t%s Depth = %d\tOldEvaluation = %d\tEvaluaton = %d\tFEN = %s\n",
+                    learn_log_counter, tag, depth, old_eval, eval, fen);
   const bool written = length > 0 && length < int(sizeof line) && AppendToFileWhole("learn.log", line, size_t(length));
   if (!written && !log_failure_reported) {
-    PrintMessage("Error writing \"%s\"!\n", "learn.log");
+    PrintMessage("Error writing \"%s\"!%s\n", "learn.log", RefusedLinkNote().c_str());
     log_failure_reported = true;
   }
   learn_log_counter++;

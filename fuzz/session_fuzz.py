@@ -7,7 +7,8 @@
 "fuzz" generates command sessions from the grammar of the three dialects
 (console, xboard, UCI) with random and extreme arguments, broken FENs, long
 and binary lines, searches interleaved with the lines a front end sends
-during them and dialect switches, and byte mutations of the sessions it
+during them, positions set between a held "go ponder" result and its
+release, and dialect switches, and byte mutations of the sessions it
 generated; some sessions end their lines with CR LF, some separate tokens
 by tabs. Each session runs in a fresh working directory. A session fails
 on a crash or a sanitizer report, on no "readyok" for an "isready" while the
@@ -36,6 +37,11 @@ line; lines starting with "#!" are directives:
   #!unknown            the position is no longer followed
   #!holds              the next answer leaves the position as it is
                        (a held "go ponder" result)
+  #!held               the next answer is judged in the position known now,
+                       whatever is set before it (a held "go ponder" result
+                       is answered so after "position", "ucinewgame", ...)
+  #!idle               no search may run any more: one that ends by its own
+                       limit must end within the timeout
 Lines starting with "#" and no "!" are comments.
 """
 
@@ -137,6 +143,18 @@ class Referee:
                 self._start()
                 return None
             self.cache[key] = sorted(line.split(":")[0] for line in lines if re.match(r"^[a-h][1-8][a-h][1-8][qrbn]?: ", line))
+        return self.cache[key]
+
+    def fen_after(self, fen, moves):
+        """The FEN of the position after the moves ("d" prints it)."""
+        key = ("fen", fen, tuple(moves))
+        if key not in self.cache:
+            self._send("position fen %s%s" % (fen, (" moves " + " ".join(moves)) if moves else ""))
+            self._send("d")
+            lines = self._until(lambda line: line.startswith("Fen: "))
+            # The rest of the board's report ends with its "Checkers:" line.
+            self._until(lambda line: line.startswith("Checkers:"))
+            self.cache[key] = lines[-1][len("Fen: "):]
         return self.cache[key]
 
     def close(self):
@@ -345,6 +363,7 @@ class Judge:
 
     def _run(self, engine, steps, strict):
         holds = False
+        held = None  # the position a held answer is judged in
         answers = []  # answers read and not yet judged: (kind, move)
         quit_sent = False
 
@@ -366,16 +385,18 @@ class Judge:
                 raise Failure("isready", "no readyok %s within %d s" % (what, self.timeout))
 
         def judge_answer(kind, move):
-            nonlocal holds
-            if self.position is not None and strict:
-                legal = self._legal(self.position)
+            nonlocal holds, held
+            position = held[0] if held else self.position
+            held = None
+            if position is not None and strict:
+                legal = self._legal(position)
                 if legal is not None:
                     if move == "0000":
                         if legal:
                             raise Failure("illegal", "0000 where %s has %d legal moves"
-                                          % (describe(self.position), len(legal)))
+                                          % (describe(position), len(legal)))
                     elif move not in legal:
-                        raise Failure("illegal", "%s is not legal after %s" % (move, describe(self.position)))
+                        raise Failure("illegal", "%s is not legal after %s" % (move, describe(position)))
                 # A UCI answer leaves the front end's position: its next
                 # "go" searches that again.
                 if not holds and move != "0000" and kind == "move":
@@ -408,6 +429,23 @@ class Judge:
                 self.position = None
             elif name == "holds":
                 holds = True
+            elif name == "held":
+                held = (self.position,)
+            elif name == "idle":
+                # A "." during a search prints its status line, at rest nothing.
+                deadline = time.time() + self.timeout
+                while True:
+                    seen = []
+                    engine.send(b".\nisready\n")
+                    if not self._collect(engine, self.timeout,
+                                         lambda line: note(line) or seen.append(line) or line == "readyok"):
+                        self._check_alive(engine, quit_sent)
+                        raise Failure("isready", "no readyok while waiting for the end of a search")
+                    if not any(line.startswith("stat01:") for line in seen):
+                        break
+                    if time.time() > deadline:
+                        raise Failure("hang", "a search with a limit still runs after %d s" % self.timeout)
+                    self._collect(engine, 0.05, note)
             elif name == "sync":
                 sync("")
             elif name == "quiet":
@@ -431,6 +469,7 @@ class Judge:
                     raise Failure("answer", "no answer to a search within %d s" % self.timeout)
                 else:
                     holds = False
+                    held = None
                 answers.clear()
             else:
                 raise RuntimeError("unknown directive " + name)
@@ -709,7 +748,10 @@ class Generator:
             yield L("stop")
         else:
             limit = r.choice(["", " depth 3", " wtime 2000 btime 2000"])
+            settles = self.search_settles(judge.position)
             yield L("go ponder" + limit)
+            # Its answer is of this position, whatever is set before it.
+            yield D("held")
             yield from self.during_search("uci", ponder=True)
             yield D("sleep", str(r.randint(0, 200)))
             ending = r.random()
@@ -718,6 +760,8 @@ class Generator:
                 yield D("answer")
                 yield known((START, []))
                 return
+            if settles and r.random() < 0.6:
+                yield from self.change_while_held(judge, running=limit != " depth 3")
             if ending < 0.55 or not limit:
                 # Without a limit "ponderhit" leaves a search that only
                 # "stop" ends. Whether the "stop" came during the search or
@@ -728,6 +772,55 @@ class Generator:
             else:
                 yield L("ponderhit")
         yield D("answer")
+
+    def search_settles(self, position):
+        """True when a limited ponder search of the position ends by its
+        limit instead of waiting for "ponderhit" or "stop" as a game that is
+        over or a single reply does: at least two legal moves and material
+        to mate with (a few random moves from a known position repeat none
+        thrice)."""
+        if position is None or len(position[1]) > 40 or len(self.legal(position)) < 2:
+            return False
+        placement = self.referee.fen_after(*position).split(" ")[0]
+        men = {c: placement.count(c) for c in "PNBRQpnbrq"}
+        white = sum(men[c] for c in "PNBRQ")
+        black = sum(men[c] for c in "pnbrq")
+        # A bare king against a lone knight or bishop, or against nothing.
+        return not ((white == 0 and men["p"] + men["r"] + men["q"] == 0 and black <= 1)
+                    or (black == 0 and men["P"] + men["R"] + men["Q"] == 0 and white <= 1))
+
+    def change_while_held(self, judge, running):
+        """Commands that set or change the position between a "go ponder"
+        and its release: the held move is still the one answer. A running
+        search takes only a take-back (which ends it); the other commands
+        come once it has ended by its limit."""
+        r = self.r
+        changes = ["undo"]
+        if not running:
+            yield D("idle")
+            changes += ["position", "ucinewgame", "loadfen", "epdevl missing.epd", "pgneval"]
+        for _ in range(r.randint(1, 2)):
+            pick = r.choice(changes)
+            if pick == "position":
+                fen, moves = self.random_position()
+                yield L("position fen %s%s" % (fen, (" moves " + " ".join(moves)) if moves else ""))
+                yield known((fen, moves))
+            elif pick == "ucinewgame":
+                yield L(pick)
+                yield known((START, []))
+            elif pick == "loadfen":
+                fen = r.choice(KNOWN_FENS)
+                yield L("loadfen " + fen)
+                yield known((fen, []))
+            elif pick == "undo":
+                yield L(pick)
+                if judge.position is None:
+                    yield D("unknown")
+                else:
+                    yield known((judge.position[0], judge.position[1][:-1]))
+            else:
+                # A tool leaves the front end's position for the next search.
+                yield L(pick)
 
     def xboard_limits(self):
         r = self.r
@@ -944,7 +1037,7 @@ def builds_on_start(steps, turn):
             if not set_up and step[1] == "known":
                 return True
             marked = True
-        elif step[1] in ("answer", "answer-optional", "holds") and not marked:
+        elif step[1] in ("answer", "answer-optional", "holds", "held") and not marked:
             return True
     return False
 

@@ -79,7 +79,10 @@ int TypedMove(int) {
       PrintMessage("Illegal move: %s\n", command_line);
     return 1;
   }
+  NoteBoardChange();
   if (!force_mode) {
+    // The search that answers the move starts as "go" does.
+    if (uci_mode) TopLevelStop();
     go_ponder = 0;
     search_moves_count = 0;
     Think();
@@ -96,7 +99,7 @@ int TypedMove(int) {
 // lines itself, and its silent searches print no line that names a reply.)
 struct StateBeforeTool {
   Move pending_best_move;
-  int32_t go_ponder, search_moves_count, mate_goal;
+  int32_t go_ponder, search_moves_count, mate_goal, node_limit;
   int32_t root_side, root_score, searches_since_new_game;
 };
 StateBeforeTool state_before_tool;
@@ -104,25 +107,28 @@ StateBeforeTool state_before_tool;
 void BeginTool() {
   StateBeforeTool& s = state_before_tool;
   // In UCI the front end's position is taken back by its next search; the
-  // console sees the tool's last position.
+  // console sees the tool's last position, a game of the tool's.
   if (uci_mode) LendBoard();
+  tool_running = 1;
   s.pending_best_move = pending_best_move;
   s.go_ponder = go_ponder;
   s.search_moves_count = search_moves_count;
   s.mate_goal = mate_goal;
+  s.node_limit = node_limit;
   s.root_side = root_side;
   s.root_score = root_scores[0];
   s.searches_since_new_game = searches_since_new_game;
-  go_ponder = search_moves_count = mate_goal = 0;
+  go_ponder = search_moves_count = mate_goal = node_limit = 0;
 }
 
 void EndTool() {
   const StateBeforeTool& s = state_before_tool;
-  if (uci_mode) MarkBoardLent();
+  tool_running = 0;
   pending_best_move = s.pending_best_move;
   go_ponder = s.go_ponder;
   search_moves_count = s.search_moves_count;
   mate_goal = s.mate_goal;
+  node_limit = s.node_limit;
   root_side = s.root_side;
   root_scores[0] = s.root_score;
   searches_since_new_game = s.searches_since_new_game;
@@ -205,7 +211,9 @@ int New(int) {
   // A held UCI ponder result is the answer of its "go": it is given now, as
   // when "new" arrives during the search itself.
   if (uci_mode) TopLevelStop();
+  NoteBoardChange();
   NewGame();
+  ForgetClockReadings();
   return 1;
 }
 int Post(int) {
@@ -257,14 +265,20 @@ void ReportBadFen(FenError error) { PrintMessage("Illegal position: %s\n", FenEr
 
 int Edit(int) {
   const FenError error = EditPosition();
-  if (error != FEN_OK) ReportBadFen(error);
+  if (error != FEN_OK)
+    ReportBadFen(error);
+  else
+    NoteBoardChange();
   return 1;
 }
 
 int Loadfen(int) {
   // The text after the keyword's own token, however the line was indented.
   const FenError error = LoadFen(RestOfLine(command_line, 1));
-  if (error != FEN_OK) ReportBadFen(error);
+  if (error != FEN_OK)
+    ReportBadFen(error);
+  else
+    NoteBoardChange();
   return 1;
 }
 
@@ -355,6 +369,7 @@ void SetSideToMove(int side) {
       ReportBadFen(FEN_OPPONENT_IN_CHECK);
       return;
     }
+    NoteBoardChange();
     if (last_switch.ply >= 0 && game_ply == last_switch.ply + 1 && setup_ply == game_ply &&
         game_history[last_switch.ply].Move == 0) {
       UnmakeMove();
@@ -380,11 +395,15 @@ int White(int) {
 }
 // A take-back never reaches behind the set-up position.
 int Remove(int) {
-  if (CanTakeBack()) UnmakeMove();
-  if (CanTakeBack()) UnmakeMove();
+  for (int i = 0; i < 2 && CanTakeBack(); i++) {
+    NoteBoardChange();
+    UnmakeMove();
+  }
   return 1;
 }
 int Analyze(int) {
+  // Its searches start as "go" does.
+  if (uci_mode) TopLevelStop();
   RunAnalyzeMode();
   return 1;
 }
@@ -401,7 +420,8 @@ int Brd(int) {
   return 1;
 }
 int Time(int n) {
-  if (n >= 2) time_left = TimeArgument(tokens[1], 1);
+  if (n < 2) return 1;
+  time_left = TimeArgument(tokens[1], 1);
   NoteClockReading();
   return 1;
 }
@@ -462,7 +482,9 @@ int Evl(int) {
 }
 
 int Undo(int) {
-  if (CanTakeBack()) UnmakeMove();
+  if (!CanTakeBack()) return 1;
+  NoteBoardChange();
+  UnmakeMove();
   return 1;
 }
 int Fritz(int) {
@@ -473,15 +495,10 @@ int Xboard(int) {
   // The game goes on from the UCI front end's position, not from the
   // engine's answer to it.
   if (uci_mode) ReclaimBoard();
-  node_limit = 0;
-  max_depth = NO_DEPTH_LIMIT;
-  moves_to_go = 0;
-  fixed_move_time = 0;
-  mate_goal = 0;
   uci_mode = 0;
   xboard_mode = 1;
   ponder_on = pondering_allowed;
-  SetOwnTimeControl(0, 0, 0);
+  ResetGameSettings(RESET_DIALECT);
   return 1;
 }
 
@@ -516,11 +533,20 @@ int Mvd(int) {
   return 1;
 }
 
+// The engine plays a new game against itself, on the clock of a "time"
+// typed before it (a new game keeps that reading).
 int Demo(int) {
+  // Its searches start as "go" does.
+  if (uci_mode) TopLevelStop();
   const int32_t saved_ponder_on = ponder_on;
   ponder_on = 0;
+  NoteBoardChange();
   NewGame();
   for (;;) {
+    // The first rule that ends the game ends the self-play, with its one
+    // result line. The search announces a draw by rule and plays on, since
+    // in a game with a front end it is the front end that ends the game.
+    if (AnnounceGameEnd()) break;
     go_ponder = 0;
     search_moves_count = 0;
     const int32_t before = game_ply;
@@ -528,6 +554,8 @@ int Demo(int) {
     // Once the input has ended nothing could stop a search: the game ends.
     if (game_ply == before || InputClosed()) break;
   }
+  // The game it played is the command's: a "go" goes on from its end.
+  NoteBoardChange();
   ponder_on = saved_ponder_on;
   return 1;
 }
@@ -658,10 +686,12 @@ void AnswerPing(const char* line) {
 void SetBoard(const char* line) {
   // Blanks part the FEN's fields; those at the end are no field.
   const FenError error = LoadFen(AfterFirstWord(line));
-  if (error != FEN_OK) {
-    std::printf("tellusererror Illegal position: %s\n", FenErrorText(error));
-    std::fflush(stdout);
+  if (error == FEN_OK) {
+    NoteBoardChange();
+    return;
   }
+  std::printf("tellusererror Illegal position: %s\n", FenErrorText(error));
+  std::fflush(stdout);
 }
 
 int LineSelectsCommand(const char* line) {

@@ -25,6 +25,23 @@ void ReportWriteFailure() { PrintMessage("Error writing \"%s\"!\n", EPD_OUTPUT_F
 // a line of any length, longer than memory too, costs no more than this.
 constexpr size_t EPD_POSITION_ROOM = 4096;
 
+// The fields a FEN needs before its optional counters: placement, side to
+// move, castling and en passant.
+constexpr int FEN_NEEDED_FIELDS = 4;
+
+// 1 when the first piece of a line that goes on does not hold the needed
+// fields whole: the position, if any, lies past the room.
+int PositionCutOff(const char* piece, size_t length) {
+  int whole_fields = 0;
+  bool in_field = false;
+  for (size_t i = 0; i < length; i++) {
+    const bool blank = piece[i] == ' ' || piece[i] == '\t';
+    if (in_field && blank) whole_fields++;
+    in_field = !blank;
+  }
+  return whole_fields < FEN_NEEDED_FIELDS;
+}
+
 }  // namespace
 
 void EvaluateEpdFile(const char* name) {
@@ -50,7 +67,7 @@ void EvaluateEpdFile(const char* name) {
   }
   FILE* output = OpenOutputFile(EPD_OUTPUT_FILE, false);
   if (!output) {
-    PrintMessage("Error opening \"%s\"!\n", EPD_OUTPUT_FILE);
+    PrintMessage("Error opening \"%s\"!%s\n", EPD_OUTPUT_FILE, RefusedLinkNote().c_str());
     std::fclose(input);
     return;
   }
@@ -77,6 +94,12 @@ void EvaluateEpdFile(const char* name) {
       int32_t score = NO_SCORE;
       EvaluatePosition(&score, MATE_SCORE);
       std::printf("%d\n", score);
+    } else if (end == LINE_GOES_ON && PositionCutOff(line, length)) {
+      // The position is read from the line's first bytes only: one that
+      // begins further on (behind blanks) is no position there, and the
+      // user learns why.
+      PrintMessage("Illegal position: %s (a line's position is read from its first %zu bytes)\n", FenErrorText(error),
+                   EPD_POSITION_ROOM);
     } else {
       // The previous position's score would pass for this line's.
       PrintMessage("Illegal position: %s\n", FenErrorText(error));

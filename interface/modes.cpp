@@ -1,5 +1,6 @@
 #include "interface/modes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "interface/commands.h"
 #include "interface/input.h"
 #include "interface/messages.h"
+#include "interface/options.h"
 #include "interface/poll.h"
 #include "interface/startup.h"
 #include "interface/tokens.h"
@@ -55,6 +57,36 @@ int EditPieceCode(int c) {
 
 int Fold(int c) { return case_fold_table[uint8_t(c)]; }
 
+// A line of the edit whose first word is "quit" or abbreviates it ("q",
+// "Quit") ends the engine, as it does everywhere else. No piece token reads
+// so: its letter is followed by a file, and "u" is none ("Qd1" is a queen).
+// Only as much of the line is waited for as decides: a token cut off by the
+// end of the input ends the edit, and an end of line added for it would
+// make it a bad token.
+int EditLineQuits() {
+  constexpr char QUIT[] = "quit";
+  constexpr size_t QUIT_LENGTH = sizeof QUIT - 1;
+  for (;;) {
+    const char* word = pending_input + std::strspn(pending_input, " ");
+    const size_t length = std::strcspn(word, " \r\n");
+    const bool whole = word[length] != '\0';
+    char start[QUIT_LENGTH + 1] = {};
+    std::memcpy(start, word, std::min(length, QUIT_LENGTH));
+    if (length > 0 && !MatchKeyword(QUIT, start)) return 0;
+    if (whole || length >= QUIT_LENGTH) return length > 0;
+    if (!ReadInputChunk()) return length > 0;
+  }
+}
+
+// The edit's next character; the line it begins is looked at first.
+int edit_at_line_start;
+int ReadEditChar() {
+  if (edit_at_line_start && EditLineQuits()) ExitProgram(0);
+  const int c = ReadInputChar();
+  edit_at_line_start = c == '\n';
+  return c;
+}
+
 // The move of a coordinate line typed between searches ("e2e4", "e7e8q"),
 // or 0 when the line does not begin with one.
 Move MoveOfLine(const char* line) {
@@ -73,7 +105,21 @@ void PrintIllegal(const char* text) { PrintMessage("Illegal move: %s\n", text); 
 
 // A legal move the game still has room for is made.
 void PlayAnalyzedMove(Move move) {
-  if (GameHasRoomForMove()) MakeMove(move, 1);
+  if (!GameHasRoomForMove()) return;
+  NoteBoardChange();
+  MakeMove(move, 1);
+}
+
+// The analysis's own take-back and new game change the position as the
+// commands do.
+void TakeBackAnalyzedMove() {
+  if (!CanTakeBack()) return;
+  NoteBoardChange();
+  UnmakeMove();
+}
+void StartAnalyzedGame() {
+  NoteBoardChange();
+  NewGame();
 }
 
 }  // namespace
@@ -88,9 +134,11 @@ FenError EditPosition() {
     edited.colour[square] = (thread_board.Occupied[BLACK] >> square & 1) ? BLACK : WHITE;
   }
   int colour = WHITE;
+  // The "edit" line has been taken whole.
+  edit_at_line_start = 1;
   for (;;) {
     // The end of input ends the edit as "." does.
-    const int raw = ReadInputChar();
+    const int raw = ReadEditChar();
     if (raw < 0) break;
     const int c = Fold(raw);
     if (c == '.') break;
@@ -108,14 +156,14 @@ FenError EditPosition() {
       PrintError();
       continue;
     }
-    const int file_char = ReadInputChar();
+    const int file_char = ReadEditChar();
     if (file_char < 0) break;
     const int file = Fold(file_char);
     if (file < 'a' || file > 'h') {
       PrintError();
       continue;
     }
-    const int rank = ReadInputChar();
+    const int rank = ReadEditChar();
     if (rank < 0) break;
     if (rank < '1' || rank > '8') {
       PrintError();
@@ -149,6 +197,8 @@ FenError EditPosition() {
 }
 
 void RunAnalyzeMode() {
+  // Every move of the position is analysed, whatever the last "go" asked.
+  ResetGameSettings(RESET_GO_REQUESTS);
   analyze_mode_active = 1;
   for (;;) {
     // Nothing can come any more: no command could end another search.
@@ -174,12 +224,12 @@ void RunAnalyzeMode() {
       continue;
     }
     if (new_game_pending) {
-      NewGame();
+      StartAnalyzedGame();
       continue;
     }
     if (analyze_exit_requested) break;
     if (analyze_undo_requested && CanTakeBack()) {
-      UnmakeMove();
+      TakeBackAnalyzedMove();
       continue;
     }
 
@@ -198,9 +248,9 @@ void RunAnalyzeMode() {
     } else if (BeginsWith(word, "exit")) {
       break;
     } else if (BeginsWith(word, "new")) {
-      NewGame();
+      StartAnalyzedGame();
     } else if (BeginsWith(word, "undo")) {
-      if (CanTakeBack()) UnmakeMove();
+      TakeBackAnalyzedMove();
     } else if (xboard_mode && BeginsWithWord("setboard", word)) {
       SetBoard(word);
     } else if (xboard_mode && BeginsWithWord("ping", word)) {
@@ -214,8 +264,10 @@ void RunAnalyzeMode() {
       ExitProgram(0);
     } else if (const Move move = MoveOfLine(line)) {
       if (IsLegalMove(move)) {
-        std::printf("move maked...\n");
-        std::fflush(stdout);
+        // xboard takes every line that begins with "move" for the engine's
+        // own move; there the thinking lines of the next search show that
+        // the move was taken. The console keeps its words.
+        if (!xboard_mode) PrintMessage("move maked...\n");
         PlayAnalyzedMove(move);
       } else {
         PrintIllegal(line);

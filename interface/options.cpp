@@ -1,5 +1,7 @@
 #include "interface/options.h"
 
+#include "search/driver.h"
+
 int32_t max_depth;
 int32_t fixed_move_time;
 int32_t mate_goal;
@@ -40,3 +42,23 @@ int32_t variety_of_play = 10;
 int32_t log_learning_into_file;
 int32_t use_egtb = 1;
 char tb_path[TB_PATH_SIZE] = "c:\\tablebases\\";
+
+void ResetGameSettings(SettingsReset occasion) {
+  search_moves_count = 0;
+  mate_goal = 0;
+  node_limit = 0;
+  if (occasion != RESET_NEW_GAME) go_ponder = 0;
+  if (!uci_mode) multi_pv = 1;
+  if (occasion == RESET_GO_REQUESTS) return;
+  max_depth = NO_DEPTH_LIMIT;
+  fixed_move_time = 0;
+  if (occasion == RESET_NEW_GAME) {
+    engine_side = BLACK;
+    force_mode = 0;
+    ResetOwnClock();
+  } else {
+    moves_to_go = 0;
+    SetOwnTimeControl(0, 0, 0);
+    ForgetClockReadings();
+  }
+}

@@ -1,13 +1,15 @@
 // interface/options.h: option and search-control globals, set by start-up,
 // the ini file and the commands; read by the board, search, book and
-// tablebases.
+// tablebases. ResetGameSettings says what a new game, a change of dialect
+// and the start of an analysis reset of them (and of the driver's engine
+// side and own clock), and what they keep.
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
 
-extern int32_t max_depth;            // iteration limit without a clock
+extern int32_t max_depth;  // iteration limit without a clock
 // max_depth when nothing limits the depth ("sd" or "go depth" set less).
 constexpr int32_t NO_DEPTH_LIMIT = 998;
 extern int32_t fixed_move_time;      // centiseconds per move, 0 = none
@@ -52,3 +54,35 @@ extern int32_t log_learning_into_file;  // write learn.log lines
 extern int32_t use_egtb;
 constexpr int TB_PATH_SIZE = 1024;
 extern char tb_path[TB_PATH_SIZE];  // tablebase directory list
+
+// What one game or dialect leaves to the next, in one place: a setting added
+// later is reset here too, or kept on purpose and named below.
+//
+// Every occasion resets what a "go" asked of its own search: "searchmoves",
+// "mate" and "nodes"; all but a new game also "ponder", dropping a held "go
+// ponder" result (a new game keeps it for its "ponderhit" or "stop", as
+// "position" does: every "go" gets its one answer), and,
+// outside UCI, the MultiPV count: xboard and the console have no such
+// option and show one line, and a UCI session after them starts from the
+// default that "uci" announces.
+//  - RESET_GO_REQUESTS: only that. The start of an analysis, and
+//    "ucinewgame" outside UCI, which sets up no new game there.
+//  - RESET_NEW_GAME: a new game ("new", "ucinewgame" in UCI, the board's
+//    NewGame wherever it runs). Also "sd" and "st", which xboard's "new"
+//    takes back by its protocol (front ends send them again after it);
+//    force mode off, the engine plays Black; the own clock starts full.
+//    The front end's clock readings and a UCI increment are forgotten by
+//    "new" and "ucinewgame" themselves (ForgetClockReadings, search/
+//    driver.h), not by every new game on the board: "demo" and "position
+//    startpos" set one up, and "demo" plays by a "time" typed before it.
+//  - RESET_DIALECT: "xboard" and "uci", a new front end. Also "sd", "st"
+//    and "level" (the moves of a period and the own clock's time control),
+//    the clock readings and a UCI increment. The game, force mode and the
+//    side the engine plays stay.
+// Kept on every occasion, as the user set them last: Hash and PawnHash, the
+// book, learning and tablebase options, Aggressivity and Defensivity,
+// pondering ("easy", "hard") and the thinking output ("post", "nopost"),
+// MultiPV inside UCI ("ucinewgame", a repeated "uci" and "new" typed in UCI
+// keep it), and "level" across xboard's new games.
+enum SettingsReset { RESET_GO_REQUESTS, RESET_NEW_GAME, RESET_DIALECT };
+void ResetGameSettings(SettingsReset occasion);

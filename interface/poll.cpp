@@ -95,10 +95,11 @@ void HandleTypedMove(char* line) {
   } else if (!pondering_now) {
     StopSearch();
   } else if (move == predicted_move) {
-    // The expected reply: the running search becomes the engine's own, and
-    // the engine's turn begins.
+    // The expected reply: the running search becomes the engine's own, the
+    // engine's turn begins, and its time is planned from now on the clock
+    // as the front end last gave it.
     pondering_now = 0;
-    turn_start_time = ClockCentiseconds();
+    BeginTurnAtPonderHit();
   } else {
     ponder_done = 1;
     StopSearch();

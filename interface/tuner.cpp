@@ -92,7 +92,7 @@ void LogSuccess(const char* name, int32_t value, int32_t score) {
   const int length = std::snprintf(line, sizeof line, "%s = %d (%d)\n", name, value, score);
   const bool ok = length > 0 && length < int(sizeof line) && AppendToFileWhole(TUNE_LOG_FILE, line, size_t(length));
   if (!ok && !log_failure_reported) {
-    PrintMessage("Error writing \"%s\"!\n", TUNE_LOG_FILE);
+    PrintMessage("Error writing \"%s\"!%s\n", TUNE_LOG_FILE, RefusedLinkNote().c_str());
     log_failure_reported = true;
   }
 }

@@ -50,6 +50,7 @@ void UciHandshake() {
   uci_mode = 1;
   xboard_mode = 0;
   ponder_on = 0;
+  ResetGameSettings(RESET_DIALECT);
 }
 
 void UciSetOption(int n) {
@@ -102,7 +103,10 @@ void UciSetOption(int n) {
 }
 
 void LearnDrawnGame() {
-  if (BookLearningDue() && int(thread_board.SideToMove) != root_side && game_ply != 0) {
+  // The engine's own game, not the position a console tool left on the
+  // board in its place.
+  ReclaimOwnGame();
+  if (BookLearningDue() && int(thread_board.SideToMove) != root_side && CanTakeBack()) {
     UnmakeMove();
     LearnBookFromGame(2);
   }
@@ -118,27 +122,27 @@ void ForgetLastGame() {
 }
 
 void UciNewGame() {
-  pending_best_move = 0;
+  // A held ponder result stays for its "ponderhit" or "stop".
   LearnDrawnGame();
   ForgetLastGame();
-  // A "go" that follows without a "position" searches the new game's: the
-  // lent game is dropped first, as a tool may have left a position that
-  // looks like the new one.
+  ForgetClockReadings();
+  // A "go" that follows without a "position" searches the new game's.
   if (uci_mode) {
-    ReclaimBoard();
+    NoteBoardChange();
     NewGame();
+  } else {
+    ResetGameSettings(RESET_GO_REQUESTS);
   }
 }
 
 void UciPosition(int n) {
   if (n < 2) return;
-  pending_best_move = 0;
-  // A held ponder result belongs to the old position.
-  go_ponder = 0;
-  // The board as the front end left it, for a FEN it refuses and a first
-  // word that sets nothing up.
+  // A held ponder result stays for its "ponderhit" or "stop", which answer
+  // it whatever the position is now. The board as the front end left it,
+  // for a FEN it refuses and a first word that sets nothing up.
   if (uci_mode) ReclaimBoard();
   if (MatchKeyword("startpos", tokens[1])) {
+    NoteBoardChange();
     NewGame();
   } else if (MatchKeyword("fen", tokens[1])) {
     const FenError error = LoadFen(RestOfLine(command_line, 2));
@@ -147,18 +151,24 @@ void UciPosition(int n) {
       PrintMessage("Illegal position: %s\n", FenErrorText(error));
       return;
     }
+    NoteBoardChange();
   }
   if (n <= 3) return;
   int first = 2;
   while (first < n && !MatchKeyword("moves", tokens[first])) first++;
-  for (int i = first + 1; i < n; i++) PlayTypedMove(ParseTypedMove(tokens[i]));
+  for (int i = first + 1; i < n; i++)
+    if (PlayTypedMove(ParseTypedMove(tokens[i]))) NoteBoardChange();
 }
 
 void UciGo(int n) {
   // The position that the front end set: its "go" without a new "position"
   // (ChessX sends one to change its number of lines) means it, whatever the
-  // engine's last answer or a console tool left on the board.
-  if (uci_mode) ReclaimBoard();
+  // engine's last answer or a console tool left on the board. A held ponder
+  // result is its own "go"'s answer, given first.
+  if (uci_mode) {
+    TopLevelStop();
+    ReclaimBoard();
+  }
   force_mode = 0;
   go_ponder = 0;
   search_moves_count = 0;
@@ -241,13 +251,17 @@ void UciGo(int n) {
 
 void TopLevelPonderHit() {
   if (!go_ponder) return;
-  go_ponder = 0;
   // The held move answers the position its search was given.
   if (uci_mode) ReclaimBoard();
-  // The held move, if it still fits the position on the board.
   const Move move = pending_best_move;
-  if (!move || !IsLegalMove(move) || !GameHasRoomForMove()) return;
-  PlayHeldPonderMove(move);
+  if (HeldPonderMoveFits(move)) {
+    go_ponder = 0;
+    PlayHeldPonderMove(move);
+    return;
+  }
+  // A command changed the position since: the move is answered all the
+  // same, as "stop" answers it, but neither played nor learnt from.
+  TopLevelStop();
 }
 
 void TopLevelStop() {

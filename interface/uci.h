@@ -12,7 +12,8 @@ void UciGo(int n);
 void TopLevelPonderHit();
 void TopLevelStop();
 // Learns the finished game into the book as a draw when it was not learnt
-// yet ("ucinewgame", and "reset" after a drawn last search).
+// yet ("ucinewgame", and "reset" after a drawn last search): the engine's
+// own game, which a console tool's position gives way to first.
 void LearnDrawnGame();
 // Clears the search memory of the last game.
 void ForgetLastGame();

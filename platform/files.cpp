@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_errors.h"
+
 #ifdef _WIN32
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
@@ -134,12 +136,19 @@ constexpr int ENTRY_ONLY = O_PATH;
 constexpr int ENTRY_ONLY = O_RDONLY;
 #endif
 
+// The superuser's number: its links are the system's.
+constexpr uid_t SUPERUSER = 0;
+
 // The kernel's rule for links in sticky folders: a link of this engine's
-// own user, or of the owner of the folder that holds it (who could have
-// put any file there anyway).
+// own user, of the owner of the folder that holds it (who could have put
+// any file there anyway), or of the superuser (who can write any file
+// anyway, and whose links provisioning scripts make in users' folders).
 bool MayFollowLink(const struct stat& link, const struct stat& folder) {
-  return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+  return link.st_uid == geteuid() || link.st_uid == folder.st_uid || link.st_uid == SUPERUSER;
 }
+
+// True when the last walk of a path stopped at a link it may not follow.
+bool link_refused;
 
 // The owner and text of the link name in folder, both read from one entry
 // where the system can hold the link itself (O_PATH): a link swapped in
@@ -188,11 +197,14 @@ int OpenWalkStart(const std::string& path) {
 // swapped for a link between its check and its use. Every symbolic link met
 // on the way, in a folder of the path, in the last part, or in what a link
 // leads to, is followed only as MayFollowLink allows (EACCES otherwise, as
-// the kernel gives); ELOOP past MAX_LINKS_FOLLOWED links. With last given,
-// the walk ends at the folder that holds the path's own last part (its
-// descriptor is returned, the part is put in *last, and a link there is
-// left to the caller); without it, that part is opened with flags.
+// the kernel gives, and link_refused set); ELOOP past MAX_LINKS_FOLLOWED
+// links. With last given, the walk ends at the folder that holds the name
+// the path leads to: a link in the last place is followed as any other, to
+// where the file is to be made, however many links lead on from there (the
+// descriptor is returned and that name put in *last); without it, that
+// part is opened with flags.
 int WalkTrustedPath(const std::string& path, int flags, std::string* last) {
+  link_refused = false;
   std::vector<std::string> parts;
   PushPathParts(path, &parts);
   if (parts.empty()) parts.push_back(".");
@@ -201,10 +213,15 @@ int WalkTrustedPath(const std::string& path, int flags, std::string* last) {
     const std::string name = parts.back();
     parts.pop_back();
     if (parts.empty() && last) {
-      *last = name;
-      return folder;
-    }
-    if (parts.empty()) {
+      // The caller makes the name without following a link (O_EXCL,
+      // linkat): one swapped in after this look takes nothing.
+      struct stat status;
+      if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
+        *last = name;
+        return folder;
+      }
+      errno = ELOOP;
+    } else if (parts.empty()) {
       const int fd = OpenAtWithoutWaiting(folder, name.c_str(), flags | O_NOFOLLOW);
       // ELOOP: the last part is a link.
       if (fd >= 0 || errno != ELOOP) {
@@ -227,11 +244,20 @@ int WalkTrustedPath(const std::string& path, int flags, std::string* last) {
     struct stat link_status, folder_status;
     std::string target;
     if (!ReadLinkEntry(folder, name.c_str(), &link_status, &target)) {
+      // No link (any more): a name swapped since it was met is looked up
+      // again, each time counted as a link so that swaps cannot hold the
+      // walk; a name that is simply no folder fails so in the end.
+      struct stat now;
+      if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && links_left-- > 0) {
+        parts.push_back(name);
+        continue;
+      }
       errno = error;
       break;
     }
     if (fstat(folder, &folder_status) != 0) break;
     if (!MayFollowLink(link_status, folder_status)) {
+      link_refused = true;
       errno = EACCES;
       break;
     }
@@ -256,8 +282,9 @@ int WalkTrustedPath(const std::string& path, int flags, std::string* last) {
 
 int OpenWithoutForeignLinks(const char* path, int flags) { return WaitingAgain(WalkTrustedPath(path, flags, nullptr)); }
 
-// The folder that holds the path's last part, reached as WalkTrustedPath
-// reaches it; *last is that part.
+// The folder that holds the file the path names, reached as
+// WalkTrustedPath reaches it, through a link in the path's last place too;
+// *last is the file's name there.
 int OpenFolderOf(const std::string& path, std::string* last) { return WalkTrustedPath(path, 0, last); }
 
 FILE* StreamOf(int fd, const char* mode) {
@@ -454,6 +481,14 @@ FILE* OpenOutputFile(const char* path, bool append) {
 #else
   return StreamOf(OpenWithoutForeignLinks(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)),
                   append ? "a" : "w");
+#endif
+}
+
+std::string RefusedLinkNote() {
+#ifdef _WIN32
+  return "";
+#else
+  return link_refused ? std::string(" (") + REFUSED_LINK_TEXT + ")" : "";
 #endif
 }
 

@@ -4,8 +4,9 @@
 // that several engines in one folder update in place, and files written
 // whole or not at all (with the temporaries that killed engines left). No
 // open here ever waits (a FIFO, a device), and no file is written through
-// a symbolic link that another user planted. Keeps the standard descriptors'
-// numbers from the engine's files.
+// a symbolic link that another user planted (the refusal is told in the
+// engine's words, platform/system_errors.h). Keeps the standard
+// descriptors' numbers from the engine's files.
 #pragma once
 
 #include <cstdint>
@@ -42,19 +43,27 @@ bool IsRegularStream(FILE* file);
 // file number, not the same name.
 bool IsSameFile(FILE* file, const char* path);
 
-// A path (taken as it is) opened for writing: truncated, or appended to.
-// Any kind of file, but a FIFO without a reader is refused at once. Every
-// symbolic link on the way, in any folder of the path, in its last part or
-// in what a link leads to, is followed only when it belongs to this
-// engine's user or to the owner of the folder that holds it, the rule the
-// kernel keeps in sticky folders such as /tmp, in every folder: another
-// user who may write into a shared folder cannot turn the engine's writes
-// onto a file of the engine's user. The path is walked a part at a time,
-// each folder held open while the next part is looked up in it, so that no
-// part can be swapped for a link meanwhile. Such a link is refused
-// (nullptr, errno EACCES as the kernel gives), also one that leads to
-// nothing (the open would make its target).
+// A path (taken as it is) opened for writing: truncated, or appended to
+// (made when missing). Any kind of file, but a FIFO without a reader is
+// refused at once. Every symbolic link on the way, in any folder of the
+// path, in its last part or in what a link leads to, is followed only when
+// it belongs to this engine's user, to the owner of the folder that holds
+// it or to the superuser, the rule the kernel keeps in sticky folders such
+// as /tmp, in every folder: another user who may write into a shared
+// folder cannot turn the engine's writes onto a file of the engine's user.
+// The path is walked a part at a time, each folder held open while the
+// next part is looked up in it, so that no part can be swapped for a link
+// meanwhile; a missing file is made in the folder held last, the one a
+// followed link leads into. Any other link is refused (nullptr, errno
+// EACCES as the kernel gives; RefusedLinkNote tells it), also one that
+// leads to nothing.
 FILE* OpenOutputFile(const char* path, bool append);
+// " (a symbolic link of another user, not followed)", the reason in the
+// engine's words to follow a file's message, when the last path walked
+// (by OpenOutputFile, AppendToFileWhole, CreateWholeFile,
+// RemoveStaleTemporaries or OpenSharedFile) stopped at a link it refused;
+// "" otherwise, the other failures keeping the file's message alone.
+std::string RefusedLinkNote();
 // Appends the text to the path, opened as OpenOutputFile opens it, whole or
 // not at all: a write that fails (a full disk, the file-size limit) is cut
 // back off, so that a log never ends in half a line. False on failure.
@@ -66,8 +75,11 @@ bool AppendToFileWhole(const char* path, const char* text, size_t length);
 // on a file system without hard links, where the engines making the file
 // take turns on its folder's lock. A write past the file-size limit fails
 // as on a full disk. On failure false, and nothing is left behind; the file
-// made is the caller's. Links on the way to its folder are judged as
-// OpenOutputFile judges them.
+// made is the caller's. Links on the way are judged as OpenOutputFile
+// judges them; a link in the name's own place that leads to nothing yet is
+// followed as far as it leads, and the temporary and the file are made in
+// the folder it leads into, under the name it gives: the link stays the
+// user's link, with the file behind it.
 bool CreateWholeFile(const char* name, const std::string& bytes);
 // Removes the temporaries that CreateWholeFile left for the named file when
 // the engine making it was killed. The engine making a temporary holds a
@@ -77,6 +89,8 @@ bool CreateWholeFile(const char* name, const std::string& bytes);
 // folder have numbers that mean nothing here). One being made stays, and so
 // does every name that is not exactly such a temporary, anything but a
 // regular file (a link is not followed) and one that cannot be opened.
+// They are looked for where CreateWholeFile makes them: behind a link in
+// the name's place, in the folder it leads into.
 void RemoveStaleTemporaries(const char* name);
 // True when the name is a directory; a name that resolves to nothing (""
 // or a bare drive "c:", "c:\") is the working directory.

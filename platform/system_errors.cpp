@@ -55,6 +55,8 @@ const ErrorWords error_words[] = {
 
 }  // namespace
 
+const char REFUSED_LINK_TEXT[] = "a symbolic link of another user, not followed";
+
 std::string SystemErrorText(int error) {
   for (const ErrorWords& words : error_words)
     if (words.error == error) return words.text;

@@ -387,16 +387,21 @@ int32_t AlphaBeta(int32_t alpha, int32_t beta, int32_t depth, int32_t null_ok, i
     record.best_move = hash_move;
     return alpha;
   }
+  // A mate the fifty-move count forbids is no bound to test the hash move
+  // against.
   const int singular_candidate = depth >= 32 && tt_hit_depth >= depth - 12 && tt_hit_is_lower &&
                                  !singular_search_active && (node_type == PV_NODE || node_type == CUT_NODE) &&
-                                 hash_move;
+                                 hash_move && !FiftyMoveRuleForbidsMate(tt_hit_score);
   const int32_t singular_score = tt_hit_score;
 
   // Step 5. The tablebases, stored as an exact score deeper than any search.
+  // Their mates know no fifty-move rule: one that the count forbids is left
+  // to the search of the node, which finds the mates that a move starting
+  // the count again still allows.
   if (tb_max_men != 0 && uint32_t(tb_max_men) >= b.MenCount && b.Castling == 0 &&
       ShouldProbeTablebases(alpha, beta, depth)) {
     int32_t v;
-    if (ProbeEGTB(1 - own, &v)) {
+    if (ProbeEGTB(1 - own, &v) && !FiftyMoveRuleForbidsMate(v > TABLEBASE_MATE_BOUND ? v + 1 : v)) {
       int32_t score = v;
       if (v > TABLEBASE_MATE_BOUND)
         score = v + 1 - ply;
@@ -414,8 +419,10 @@ int32_t AlphaBeta(int32_t alpha, int32_t beta, int32_t depth, int32_t null_ok, i
     int32_t learn_depth = 0, learn_score = 0;
     uint32_t learn_move = 0, offset = 0;
     FindLearnRecord(LearnKey0(b.Key), LearnKey1(b.Key), &learn_depth, &learn_score, &learn_move, &offset);
-    // Scores outside the scale come from a damaged file and are ignored.
-    if (offset != 0 && depth <= learn_depth && learn_score >= -MATE_SCORE && learn_score <= MATE_SCORE)
+    // Scores outside the scale come from a damaged file and are ignored; a
+    // mate counts from the position, as in the table.
+    if (offset != 0 && depth <= learn_depth && learn_score >= -MATE_SCORE && learn_score <= MATE_SCORE &&
+        !FiftyMoveRuleForbidsMate(learn_score))
       return learn_score;
   }
 

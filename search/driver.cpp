@@ -29,49 +29,90 @@ int32_t turn_start_time;
 
 namespace {
 
-// The engine's own clock in the xboard dialect (driver.h).
+// The engine's clock in the xboard dialect (driver.h).
 struct OwnClock {
+  // The base and increment of the last "level" as given.
+  int32_t level_base = 0;
+  int32_t level_increment = 0;
+  // The control the clock runs by when the front end sends no "time".
   int32_t period_moves = DEFAULT_PERIOD_MOVES;  // 0: the whole game
-  int32_t period_time = DEFAULT_PERIOD_TIME;    // centiseconds
+  int32_t period_time = DEFAULT_PERIOD_TIME;    // centiseconds; 0: the increment a move
   int32_t increment = 0;                        // centiseconds a move
   int32_t left = DEFAULT_PERIOD_TIME;           // centiseconds
-  int32_t front_end_reads = 0;                  // "time" came this game
+  int32_t read_this_game = 0;                   // "time" came since the game began
+  int32_t fresh_reading = 0;                    // ... since the engine's last move
+  int32_t read_at = 0;                          // the clock's centiseconds then
 };
 OwnClock own_clock;
 // No move on the own clock takes longer than twice the control's average
-// move, less a margin for the last poll and the output: nothing on the
-// front end's side shows how long the engine may think, and gnome-chess
-// gives it up after 30 seconds. A game it resumes has used an unknown part
-// of the period, and time saved early must not pile up on the last moves.
+// move less half a second, or on a control of an increment alone longer than
+// the increment: nothing on the front end's side shows how long the engine
+// may think, and gnome-chess gives it up after 30 seconds. A game it resumes
+// has used an unknown part of the period, and time saved early must not pile
+// up on the last moves. The search stops short of that by what the last
+// poll, the output and the front end's reading take after its limit: it
+// polls every 5000 nodes (50 ms even at 100,000 nodes a second), and moves
+// were seen to arrive up to 0.13 s after the limit on a machine loaded two
+// to four times over.
 constexpr int32_t OWN_CLOCK_HARD_FACTOR = 2;
-constexpr int32_t OWN_CLOCK_MARGIN = 50;  // centiseconds
+constexpr int32_t OWN_CLOCK_MARGIN = 50;           // centiseconds
+constexpr int32_t OWN_CLOCK_LATENESS = 20;         // centiseconds
+constexpr int32_t OWN_CLOCK_POLL_INTERVAL = 5000;  // nodes
 
 // The part of a clock reading the allocation shares out, and a move's share
 // of it when the rest of the game must be played on it (with the increment).
 int64_t UsableClock(int64_t clock) { return 95 * clock / 100 - 1; }
 int64_t SuddenDeathShare(int64_t usable, int64_t increment) { return (29 * increment + usable) / 30; }
 
-// The control's average move: a period's base over its moves, or for a game
-// in one period what the allocation gives a move on a full clock.
-int64_t OwnClockAverageMove() {
-  if (own_clock.period_moves > 0) return own_clock.period_time / own_clock.period_moves + own_clock.increment;
-  return SuddenDeathShare(UsableClock(own_clock.period_time), own_clock.increment);
+int OwnClockHasIncrementOnly() { return own_clock.period_time == 0; }
+
+// The clock at the control's start: a period's base, or the increment of a
+// control that has nothing else.
+int32_t OwnClockStart() { return OwnClockHasIncrementOnly() ? own_clock.increment : own_clock.period_time; }
+
+// The longest move the own clock allows: the increment of a control that has
+// nothing else, else twice the control's average move (a period's base over
+// its moves, with the increment; for a game in one period, what the
+// allocation gives a move on a full clock) less half a second.
+int64_t OwnClockLongestMove() {
+  if (OwnClockHasIncrementOnly()) return own_clock.increment;
+  const int64_t average = own_clock.period_moves > 0
+                              ? own_clock.period_time / own_clock.period_moves + own_clock.increment
+                              : SuddenDeathShare(UsableClock(own_clock.period_time), own_clock.increment);
+  return OWN_CLOCK_HARD_FACTOR * average - OWN_CLOCK_MARGIN;
 }
+
+int XboardDialect() { return xboard_mode && !uci_mode; }
 
 // The front end leaves the engine to time itself: nothing else would end
 // its search. The console, where a person types "?", keeps thinking.
 int OwnClockRuns() {
-  return xboard_mode && !uci_mode && !own_clock.front_end_reads && fixed_move_time == 0 && max_depth >= NO_DEPTH_LIMIT;
+  return XboardDialect() && !own_clock.read_this_game && fixed_move_time == 0 && max_depth >= NO_DEPTH_LIMIT;
 }
 
-// The engine's move went out: the own clock is charged from the start of
-// the turn and gets its increment, and a new period its base time, as the
-// front end's clock would.
+// The control the clock runs by: the front end's readings are shared out by
+// "level"'s moves and increment as the interpreter keeps them.
+struct Control {
+  int32_t period_moves, period_time, increment;
+};
+Control ClockControl() {
+  if (own_clock.read_this_game) return {moves_to_go, own_clock.level_base, own_increment};
+  return {own_clock.period_moves, own_clock.period_time, own_clock.increment};
+}
+
+// The engine's move went out: its clock is charged from the start of the
+// turn (or from a reading that came during it) and gets its increment, and
+// a new period its base time, as the front end's clock would. A reading
+// from before the move is no longer new.
 void ChargeOwnClock(int32_t move_number) {
-  const int64_t used = int64_t(ClockCentiseconds()) - turn_start_time;
-  int64_t left = int64_t(own_clock.left) - used + own_clock.increment;
-  if (own_clock.period_moves > 0 && move_number % own_clock.period_moves == 0) left += own_clock.period_time;
+  const Control control = ClockControl();
+  const int32_t from =
+      own_clock.fresh_reading && own_clock.read_at > turn_start_time ? own_clock.read_at : turn_start_time;
+  const int64_t used = int64_t(ClockCentiseconds()) - from;
+  int64_t left = int64_t(own_clock.left) - used + control.increment;
+  if (control.period_moves > 0 && move_number % control.period_moves == 0) left += control.period_time;
   own_clock.left = int32_t(left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : left);
+  own_clock.fresh_reading = 0;
 }
 
 // Huge clocks ("go infinite", "time 2147483647") must not overflow the
@@ -157,6 +198,7 @@ struct HeldResult {
   int32_t score;
   int32_t depth;  // iteration_depth
   int32_t from_book;
+  uint32_t board_changes;  // the count when the search ended
 };
 HeldResult held_result;
 
@@ -172,12 +214,11 @@ void PlaySearchedMove(Move best, int32_t s) {
   if (!book_move_played && known && BookLearningDue() && std::abs(s) > book_learning_bound)
     LearnBookFromGame(s >= 0 ? 1 : 0);
   const int32_t previous_score = resign_scores[9];
-  const int charge_own_clock = !uci_mode && OwnClockRuns();
+  const int charge_own_clock = XboardDialect();
   const int32_t move_number = game_ply / 2 + 1;
   // In UCI the front end's position comes back at its next search.
-  if (uci_mode) LendBoard();
+  if (uci_mode) LendBoardForAnswer(best);
   MakeMove(best, 1);
-  if (uci_mode) MarkBoardLent();
   ShiftResignWindow(thread_board.Key, known ? s : previous_score, book_move_played);
   if (uci_mode) {
     pending_best_move = best;
@@ -231,8 +272,10 @@ void ResetResignWindow() {
 }
 
 void SetOwnTimeControl(int32_t moves, int32_t base, int32_t increment) {
-  if (base > 0) {
-    own_clock.period_moves = moves;
+  own_clock.level_base = base;
+  own_clock.level_increment = increment;
+  if (base > 0 || increment > 0) {
+    own_clock.period_moves = base > 0 ? moves : 0;
     own_clock.period_time = base;
     own_clock.increment = increment;
   } else {
@@ -240,21 +283,46 @@ void SetOwnTimeControl(int32_t moves, int32_t base, int32_t increment) {
     own_clock.period_time = DEFAULT_PERIOD_TIME;
     own_clock.increment = 0;
   }
-  own_clock.left = own_clock.period_time;
+  // A clock the front end has read out this game stays as read.
+  if (!own_clock.read_this_game) own_clock.left = OwnClockStart();
 }
 
 void ResetOwnClock() {
-  own_clock.left = own_clock.period_time;
-  own_clock.front_end_reads = 0;
+  own_clock.left = OwnClockStart();
+  own_clock.read_this_game = own_clock.fresh_reading = 0;
 }
 
-void NoteClockReading() { own_clock.front_end_reads = 1; }
+void ForgetClockReadings() {
+  time_left = -1;
+  own_increment = own_clock.level_increment;
+  ResetOwnClock();
+}
 
-int32_t MoveClock() { return OwnClockRuns() ? own_clock.left : time_left; }
+void NoteClockReading() {
+  own_clock.left = time_left;
+  own_clock.read_this_game = own_clock.fresh_reading = 1;
+  own_clock.read_at = ClockCentiseconds();
+}
+
+int32_t MoveClock() {
+  if (!XboardDialect()) return time_left;
+  if (own_clock.read_this_game || OwnClockRuns()) return own_clock.left;
+  return -1;
+}
 
 int MoveIsUntimed() { return MoveClock() == -1 && fixed_move_time == 0; }
 
-void AllocateTime() {
+namespace {
+
+// What a move's time is planned for, kept from the start of its search: a
+// ponder hit plans again while the board is deep inside the search.
+struct PlannedMove {
+  int32_t material_index;
+  int32_t move_number;
+};
+PlannedMove planned_move;
+
+void PlanMoveTime() {
   if (MoveIsUntimed()) {
     target_time = hard_time_limit = 9999999;
     poll_interval = NodeLimitedPollInterval(50000);
@@ -267,10 +335,11 @@ void AllocateTime() {
     return;
   }
   const int own = OwnClockRuns();
-  const int32_t period_moves = own ? own_clock.period_moves : moves_to_go;
+  const Control control = XboardDialect() ? ClockControl() : Control{moves_to_go, 0, own_increment};
+  const int32_t period_moves = control.period_moves;
   const int64_t r = UsableClock(MoveClock());
-  const int64_t m = game_ply / 2 + 1;
-  const int64_t inc = own ? own_clock.increment : own_increment;
+  const int64_t m = planned_move.move_number;
+  const int64_t inc = control.increment;
   int64_t t, h;
   if (period_moves != 0) {
     int64_t k;
@@ -288,9 +357,9 @@ void AllocateTime() {
     h = 7 * t;
   } else {
     t = SuddenDeathShare(r, inc);
-    if (thread_board.MaterialIndex != NO_MATERIAL_INDEX) {
+    if (planned_move.material_index != NO_MATERIAL_INDEX) {
       const int64_t half = t >> 1;
-      t = half + ((material_table[thread_board.MaterialIndex].time_factor * half) >> 8);
+      t = half + ((material_table[planned_move.material_index].time_factor * half) >> 8);
     }
     h = Min(7 * t, r >> 1);
   }
@@ -300,10 +369,31 @@ void AllocateTime() {
   target_time = ClampTime(Max(3 * t / 4, 1));
   // On its own clock the engine also stays within twice its planned time.
   if (own) {
-    const int64_t longest = Max(OWN_CLOCK_HARD_FACTOR * OwnClockAverageMove() - OWN_CLOCK_MARGIN, 1);
+    const int64_t longest = Max(OwnClockLongestMove() - OWN_CLOCK_LATENESS, 1);
     hard_time_limit = ClampTime(Min(Min(hard_time_limit, int64_t(OWN_CLOCK_HARD_FACTOR) * target_time), longest));
   }
-  poll_interval = NodeLimitedPollInterval(PollIntervalFor(target_time));
+  const int32_t interval = PollIntervalFor(target_time);
+  poll_interval = NodeLimitedPollInterval(own ? int32_t(Min(interval, OWN_CLOCK_POLL_INTERVAL)) : interval);
+}
+
+}  // namespace
+
+void AllocateTime() {
+  planned_move = {int32_t(thread_board.MaterialIndex), game_ply / 2 + 1};
+  PlanMoveTime();
+}
+
+void BeginTurnAtPonderHit() {
+  turn_start_time = ClockCentiseconds();
+  PlanMoveTime();
+  // The planned time counts from the ponder search's start, so what it
+  // searched on the opponent's time is saved on the engine's; the limit that
+  // the clock sets counts from the hit, where the engine's clock starts.
+  hard_time_limit = ClampTime(int64_t(hard_time_limit) + (turn_start_time - search_start_time));
+}
+
+int HeldPonderMoveFits(Move move) {
+  return move && held_result.board_changes == board_changes && IsLegalMove(move) && GameHasRoomForMove();
 }
 
 void PlayHeldPonderMove(Move move) {
@@ -372,6 +462,7 @@ void PlayAndPonder() {
       pondering_now = 0;
       UnmakeMove();
       if (!ponder_done || ponder_reply == 0) break;
+      NoteBoardChange();
       MakeMove(ponder_reply, 1);
       if (force_mode) break;
       continue;
@@ -420,7 +511,7 @@ void PlayAndPonder() {
     if (uci_mode && go_ponder) {
       // Held for "ponderhit", which plays it as this search would have.
       pending_best_move = best;
-      held_result = {s, iteration_depth, book_move_played};
+      held_result = {s, iteration_depth, book_move_played, board_changes};
       break;
     }
     PlaySearchedMove(best, s);
@@ -450,6 +541,7 @@ void PlayAndPonder() {
         ponder_move_search = 0;
         if (!ponder_done || ponder_reply == 0) break;
         pondering_now = 0;
+        NoteBoardChange();
         MakeMove(ponder_reply, 1);
         if (force_mode) return;
         continue;
@@ -463,7 +555,11 @@ void PlayAndPonder() {
     MakeMove(predicted_move, 1);
   }
   pondering_now = 0;
-  if (new_game_pending) NewGame();
+  if (new_game_pending) {
+    NoteBoardChange();
+    NewGame();
+    ForgetClockReadings();
+  }
 }
 
 }  // namespace

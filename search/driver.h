@@ -1,7 +1,8 @@
 // search/driver.h: the game driver's state that the board's set-up resets,
-// and the clock the engine keeps for itself in the xboard dialect when the
-// front end sends none. Written by the driver; the clock's time control and
-// readings come from the interpreter's "level", "time" and "new".
+// and the clock the engine keeps in the xboard dialect. Written by the
+// driver; the clock's time control and readings come from the interpreter's
+// "level", "time", "new" and the dialect switches, the ponder hit from the
+// input poll.
 #pragma once
 
 #include <cstdint>
@@ -11,22 +12,39 @@ extern int32_t last_root_score;          // root score of the last search
 extern int32_t last_root_side;           // side to move at its root
 extern int32_t searches_since_new_game;  // since the last book move or new game
 
-// An xboard front end that sends no clock (no "time" since the game began),
-// no move time and no depth still waits for a move: the engine then times
-// its moves by a clock of its own, run as the front end would run it, from
-// the last "level" that gives a base time, else from xboard's own default,
-// 40 moves in 5 minutes. "time", "st" or "sd" set it aside.
+// The engine's clock in the xboard dialect, run as the front end runs its own:
+// the control is the last "level" (moves a period, the base time of a period,
+// the increment a move; a base of 0 with an increment is a clock of that
+// increment a move), else xboard's own default, 40 moves in 5 minutes. A "time"
+// reading sets the clock; when none came since the engine's last move, the
+// clock is the last reading run on: charged with the time the engine used
+// since, credited with the increments and each new period's base. A front end
+// that sends no "time" this game ("new"), no move time and no depth still waits
+// for a move: the clock then runs from the control's start, and no move takes
+// longer than the longest the control allows (OwnClockLongestMove in
+// driver.cpp). "st" and "sd" set it aside.
 constexpr int32_t DEFAULT_PERIOD_MOVES = 40;
 constexpr int32_t DEFAULT_PERIOD_TIME = 30000;  // centiseconds
 // "level": moves a period (0: the whole game), the base time of a period and
-// the increment a move, in centiseconds. A base of 0 leaves the default
-// control. The own clock starts full.
+// the increment a move, in centiseconds. The clock starts full, unless a
+// reading came this game.
 void SetOwnTimeControl(int32_t moves, int32_t base, int32_t increment);
-// A new game: the own clock starts full, and no reading has come.
+// A new game (the board's set-up): the own clock starts full from the
+// control, and no reading has come.
 void ResetOwnClock();
-// "time": the front end keeps the clock for the rest of the game.
+// "new", "xboard", "uci" and "ucinewgame": no clock reading, UCI clock or
+// UCI increment of an earlier game or dialect is left (time_left,
+// own_increment), and the own clock starts full; "level" keeps its control
+// and its increment.
+void ForgetClockReadings();
+// "time": time_left holds the reading, which sets the engine's clock.
 void NoteClockReading();
+// The opponent played the predicted move: the ponder search becomes the
+// engine's own, its turn begins now, and its time is planned again on the
+// latest reading: the planned time counts from the ponder search's start
+// (pondering saves time), the hard limit from the hit.
+void BeginTurnAtPonderHit();
 // The centiseconds of the clock when the engine's turn began: the start of
 // its own search, or the ponder hit that made the ponder search its own. The
-// own clock is charged from there.
+// clock is charged from there.
 extern int32_t turn_start_time;

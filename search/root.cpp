@@ -501,8 +501,17 @@ int SearchRootMove(int32_t alpha, int32_t beta, int32_t depth) {
   return AlphaBeta(alpha, beta, depth, 1, -1);
 }
 
+// The last depth to search: max_depth_arg, except that the clock path (999)
+// still stops at a depth given with the clock ("go depth", "sd").
+static int LastSearchDepth(int max_depth_arg) {
+  if (max_depth_arg == 999 && max_depth > 0 && max_depth < NO_DEPTH_LIMIT) return max_depth;
+  return max_depth_arg;
+}
+
 int SearchRoot(int max_depth_arg, int use_book) {
-  if (multi_pv > 1) return SearchRootMultiPV(max_depth_arg);
+  // Several lines are a UCI option: the thinking lines of xboard and the
+  // console show one, and only UCI has lines to show more.
+  if (multi_pv > 1 && uci_mode) return SearchRootMultiPV(max_depth_arg);
   pending_best_move = 0;
   if (!own_book) use_book = 0;
   AgeHistory(target_time < 71);
@@ -535,15 +544,13 @@ int SearchRoot(int max_depth_arg, int use_book) {
   ply_records[0].flags = 0;
   int start_depth = 0;
   if (PrepareRootMoves(&start_depth)) return 1;
-  // The clock path resumes from the stored root depth; a depth given with the
-  // clock ("go depth", "sd") still caps the iterations.
-  int last_depth = max_depth_arg;
-  if (max_depth_arg != 999) {
+  // The clock path resumes from the stored root depth, within the depth
+  // given with the clock.
+  const int last_depth = LastSearchDepth(max_depth_arg);
+  if (max_depth_arg != 999)
     start_depth = 0;
-  } else if (max_depth > 0 && max_depth < NO_DEPTH_LIMIT) {
-    last_depth = max_depth;
-    if (start_depth > last_depth - 1) start_depth = last_depth - 1 > 0 ? last_depth - 1 : 0;
-  }
+  else if (start_depth > last_depth - 1)
+    start_depth = last_depth - 1 > 0 ? last_depth - 1 : 0;
 
   root_move_count = move_list_end;
   if (root_move_count < 2 && !(search_moves_count == 1 && root_move_count == 1)) {
@@ -572,14 +579,18 @@ int SearchRootMultiPV(int max_depth_arg) {
   int start_depth = 0;
   if (PrepareRootMoves(&start_depth)) return 1;
   root_move_count = move_list_end;
+  // On the clock too the lines stop at the depth asked for, as the single
+  // line does; else "sd" or "go depth" with a clock would be ignored, and a
+  // clock that never runs out would search for ever.
+  const int last_depth = LastSearchDepth(max_depth_arg);
   // Without a search the report is the move played.
   multi_pv_final_lines = 1;
   if (root_move_count < 2 && !(search_moves_count == 1 && root_move_count == 1)) {
-    if (root_move_count == 1 && !silent_search) ScoreSingleReply(max_depth_arg);
+    if (root_move_count == 1 && !silent_search) ScoreSingleReply(last_depth);
     return 0;
   }
   ply = 1;
-  if (max_depth_arg < 2) return 0;
+  if (last_depth < 2) return 0;
 
   int d = 1;
   iteration_depth = 1;
@@ -641,7 +652,7 @@ int SearchRootMultiPV(int max_depth_arg) {
     multi_pv_final_lines = move_list_end;
     if (stop_search) return 0;
     d++;
-    if (d >= max_depth_arg) return 0;
+    if (d >= last_depth) return 0;
     iteration_depth = d;
     seldepth = d + 1;
     if (d == 99) {
@@ -675,31 +686,40 @@ int PrepareRootMoves(int* start_depth) {
   move_list_end = 0;
   ply = 0;
 
-  const int32_t default_score = root_side == last_root_side ? last_root_score : -last_root_score;
+  // A mate that the fifty-move count forbids, remembered by the last search
+  // or by the table from a visit at a lower count, is no score to start
+  // from: the root starts as a fresh search does, from 0 and its first
+  // iteration, keeping only the table's move.
+  int32_t default_score = root_side == last_root_side ? last_root_score : -last_root_score;
+  if (FiftyMoveRuleForbidsMate(default_score)) default_score = 0;
   Move hash_move = 0;
   HashEntry* entry = TouchHashEntry();
   if (entry) {
     hash_move = HashEntryMove(*entry);
     const int32_t stored = entry->score;
-    switch (tt_hit_bound) {
-      case HASH_UPPER:
-        root_scores[0] = stored <= -MATE_SCORE ? stored : default_score;
-        break;
-      case HASH_LOWER:
-        root_scores[0] = stored >= MATE_SCORE ? stored : default_score;
-        break;
-      case HASH_EXACT:
-        root_scores[0] = stored;
-        // Only a searched root entry tells where to resume; a tablebase or
-        // very deep entry would skip every iteration.
-        if (hash_move != 0 && entry->depth >= 0 && entry->depth < 392) {
-          const int resume = entry->depth / ONE_PLY + 1;
-          *start_depth = resume > 97 ? 97 : resume;
-        }
-        break;
-      default:
-        root_scores[0] = -MATE_SCORE;
-        break;
+    if (FiftyMoveRuleForbidsMate(stored)) {
+      root_scores[0] = default_score;
+    } else {
+      switch (tt_hit_bound) {
+        case HASH_UPPER:
+          root_scores[0] = stored <= -MATE_SCORE ? stored : default_score;
+          break;
+        case HASH_LOWER:
+          root_scores[0] = stored >= MATE_SCORE ? stored : default_score;
+          break;
+        case HASH_EXACT:
+          root_scores[0] = stored;
+          // Only a searched root entry tells where to resume; a tablebase or
+          // very deep entry would skip every iteration.
+          if (hash_move != 0 && entry->depth >= 0 && entry->depth < 392) {
+            const int resume = entry->depth / ONE_PLY + 1;
+            *start_depth = resume > 97 ? 97 : resume;
+          }
+          break;
+        default:
+          root_scores[0] = -MATE_SCORE;
+          break;
+      }
     }
   } else {
     root_scores[0] = default_score;
@@ -737,31 +757,37 @@ int PrepareRootMoves(int* start_depth) {
   }
 
   // Keep the legal moves (and only the requested ones), noting checks and
-  // the one recapture of the opponent's last capture, if unique.
+  // the one recapture of the opponent's last capture, if unique. A request
+  // that keeps no move (a list meant for another position) is dropped: the
+  // side to move has legal moves all the same, and all of them are searched,
+  // as "go" does with a list of which none is legal. Until a move is kept
+  // the generated list is untouched, so the second pass finds it whole.
   const int generated = move_list_end;
   int kept = 0, recaptures = 0;
   Move recapture = 0;
-  for (int i = 0; i < generated && kept < MAX_ROOT_MOVES; i++) {
-    const MoveEntry entry_i = move_list[i];
-    const Move move = entry_i.move;
-    if (move == 0) continue;
-    if (search_moves_count != 0 && !InSearchMoves(move)) continue;
-    MakeMove(move, 1);
-    if (IsSquareAttacked(side ^ 1, int(b.KingSquare[side]))) {
-      UnmakeMove();
-      continue;
-    }
-    if (game_ply > 1) {
-      const Move last = game_history[game_ply - 2].Move;
-      if (MoveCaptured(last) != 0 && MoveTo(last) == MoveTo(move) && entry_i.score >= 1) {
-        recapture = move;
-        recaptures++;
+  for (int only_requested = search_moves_count != 0; kept == 0 && only_requested >= 0; only_requested--) {
+    for (int i = 0; i < generated && kept < MAX_ROOT_MOVES; i++) {
+      const MoveEntry entry_i = move_list[i];
+      const Move move = entry_i.move;
+      if (move == 0) continue;
+      if (only_requested && !InSearchMoves(move)) continue;
+      MakeMove(move, 1);
+      if (IsSquareAttacked(side ^ 1, int(b.KingSquare[side]))) {
+        UnmakeMove();
+        continue;
       }
+      if (game_ply > 1) {
+        const Move last = game_history[game_ply - 2].Move;
+        if (MoveCaptured(last) != 0 && MoveTo(last) == MoveTo(move) && entry_i.score >= 1) {
+          recapture = move;
+          recaptures++;
+        }
+      }
+      root_move_flags[kept] = IsSquareAttacked(side, int(b.KingSquare[side ^ 1]));
+      UnmakeMove();
+      if (kept) root_scores[kept] = 0;
+      move_list[kept++] = entry_i;
     }
-    root_move_flags[kept] = IsSquareAttacked(side, int(b.KingSquare[side ^ 1]));
-    UnmakeMove();
-    if (kept) root_scores[kept] = 0;
-    move_list[kept++] = entry_i;
   }
   obvious_move = recaptures == 1 ? recapture : 0;
   move_list_end = kept;

@@ -70,9 +70,13 @@ extern int32_t resign_book_flags[10];
 
 // ---- entry points ----
 void Think();
-// Plays the held result of a UCI ponder search that ended by its own limit,
-// as the same search without "ponder" would have played it (learning
-// included); move is that result, still legal here.
+// The held result of a UCI ponder search that ended (by its own limit, or
+// stopped by a take-back): 1 when it still fits the board, that is when no
+// command has changed the position since (board_changes) and the move is
+// legal there, with room in the game.
+int HeldPonderMoveFits(Move move);
+// Plays it as the same search without "ponder" would have played it
+// (learning included); move is that result, and fits.
 void PlayHeldPonderMove(Move move);
 void ResetResignWindow();
 // Iterative deepening of the current position; 1 when the game is over.
@@ -137,7 +141,8 @@ int SearchIsInfinite();
 // Prints the result that a rule gives the position on the board (a draw by
 // material, repetition or the fifty-move rule; mate or stalemate), learning
 // it into the book as the search's own announcements do: 1 when there was
-// one. For the xboard dialect, where no search follows.
+// one. For the xboard dialect's game too long to go on and the console's
+// self-play, where no search follows.
 int AnnounceGameEnd();
 // Polls the input while a finished search must not answer yet: while
 // pondering, in a UCI ponder search or in an infinite one, until stopped or

@@ -99,11 +99,33 @@ inline int32_t ScoreFromTable(int32_t stored) {
   return stored;
 }
 
+// 1 for a mate score counted from its node (as the table keeps it) that the
+// node's fifty-move count no longer lets come: every ply on the way adds one
+// to the count, and a position that reaches a hundred plies unmated is a
+// draw. The score may stem from a visit at a lower count; here it is no
+// mate, neither for the side that mates nor for the side mated. A line that
+// starts the count again may still reach the mate: a search of the node
+// finds it.
+inline bool FiftyMoveRuleForbidsMate(int32_t node_score) {
+  const int32_t magnitude = node_score < 0 ? -node_score : node_score;
+  return magnitude > MATE_BOUND && thread_board.FiftyCount + (MATE_SCORE - magnitude) > FIFTY_MOVE_PLIES;
+}
+
 // 1 when a stored score decides a node with the window (alpha, beta), with
 // the node's score in result: an upper bound at or below alpha, a lower
-// bound at or above beta, an exact score always. Depth is the caller's test.
+// bound at or above beta, an exact score always. A mate that the fifty-move
+// count forbids decides only as the bound that the count cannot break: a
+// higher count takes mates from the side that mates and gives none, so "at
+// most mate in n" and "at least mated in n" still hold. Depth is the
+// caller's test.
 inline bool TableScoreDecides(int32_t bound, int32_t stored, int32_t alpha, int32_t beta, int32_t& result) {
-  result = ScoreFromTable(stored);
+  result = stored;
+  // One test on the common path: the count matters to mate scores only.
+  if (stored > MATE_BOUND || stored < -MATE_BOUND) {
+    const int32_t unbroken = stored > 0 ? HASH_UPPER : HASH_LOWER;
+    if (bound != unbroken && FiftyMoveRuleForbidsMate(stored)) return false;
+    result = ScoreFromTable(stored);
+  }
   if (bound == HASH_UPPER) return result <= alpha;
   if (bound == HASH_LOWER) return result >= beta;
   return true;

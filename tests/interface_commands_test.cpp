@@ -278,11 +278,16 @@ TEST_F(Commands, LoadfenKeepsThePositionOnABadText) {
 
 TEST_F(Commands, UciPosition) {
   uci_mode = 1;
+  // A held ponder result stays for its "ponderhit" or "stop", whatever
+  // position comes before them.
+  go_ponder = 1;
   pending_best_move = 77;
   Interpret("position");
   EXPECT_EQ(pending_best_move, Move(77));
   Interpret("position startpos moves e2e4 e7e5 xyz a1a3 g1f3");
-  EXPECT_EQ(pending_best_move, Move(0));
+  EXPECT_EQ(pending_best_move, Move(77));
+  EXPECT_EQ(go_ponder, 1);
+  go_ponder = 0;
   EXPECT_EQ(game_ply, 3);
   EXPECT_EQ(Fen().rfind("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq", 0), 0u) << Fen();
 

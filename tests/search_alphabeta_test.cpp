@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "board/movegen.h"
 #include "board/movekeys.h"
 #include "board/notation.h"
+#include "book/learning.h"
 #include "eval/evaluate.h"
 #include "interface/options.h"
 #include "search/node.h"
@@ -358,6 +360,82 @@ TEST_F(AlphaBetaSearch, QuiescenceResolvesCapturesAndMates) {
   const int32_t q = Quiescence(-32700, 32700, 0, 0);
   EXPECT_NE(ply_records[1].best_move, MakeMoveWord(12, 27, KNIGHT, QUEEN));
   EXPECT_LT(q, -500);
+}
+
+// A mate the table holds for a position, found there at a lower fifty-move
+// count, is taken by the full-width and the quiescence node only while the
+// count plus the plies to the mated position stays within a hundred: a
+// made-up mate stored for a rook ending decides the node at a low count,
+// and at a higher one the node searches and finds no mate.
+TEST_F(AlphaBetaSearch, AStoredMateTheFiftyMoveCountForbidsDecidesNoNode) {
+  struct Case {
+    int32_t stored;  // as the table keeps it: plies from the node
+    int count;
+    bool taken;
+  };
+  const Case cases[] = {
+      {MATE_SCORE - 3, 0, true},     {MATE_SCORE - 3, 97, true},     {MATE_SCORE - 3, 98, false},
+      {-(MATE_SCORE - 4), 96, true}, {-(MATE_SCORE - 4), 97, false}, {MATE_SCORE - 15, 85, true},
+      {MATE_SCORE - 15, 86, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool quiescence : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "stored " << c.stored << " count " << c.count
+                                      << (quiescence ? " quiescence" : " alpha-beta"));
+      ClearSearchTables();
+      SetPosition(("4k3/8/8/8/8/8/8/R3K3 w - - " + std::to_string(c.count) + " 1").c_str());
+      PrepareRoot(2);
+      ply = 0;
+      StoreTranspositionTable(400, 0, c.stored, HASH_EXACT, 0, 0);
+      ply = 1;
+      const int32_t v = quiescence ? Quiescence(-32700, 32700, 0, ALL_NODE) : AlphaBeta(-32700, 32700, 8, 0, CUT_NODE);
+      if (c.taken) {
+        EXPECT_EQ(v, c.stored > 0 ? c.stored - 1 : c.stored + 1);
+      } else {
+        EXPECT_GT(v, -MATE_BOUND);
+        EXPECT_LT(v, MATE_BOUND);
+      }
+    }
+  }
+}
+
+// The learning file's score of a position is a stored score too: a loss by
+// mate that the count would reach only past the limit is not taken (the
+// node searches, here until the node limit stops it).
+TEST_F(AlphaBetaSearch, ALearnedMateTheFiftyMoveCountForbidsIsNotTaken) {
+  const std::string folder = MakeTestFolder("learned_mate");
+  CloseLearningFile();
+  testing::internal::CaptureStdout();
+  OpenLearningFile((folder + "/Learn.vo1").c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(learning_file, nullptr);
+  const char* const placement = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - ";
+  const int32_t learned = MatedIn(40);
+  SetPosition((std::string(placement) + "0 1").c_str());
+  ASSERT_TRUE(AddLearnRecord(LearnKey0(thread_board.Key), LearnKey1(thread_board.Key), 400, learned, 0));
+  use_learning_data = 1;
+  for (const int count : {0, 60, 61, 69}) {
+    SCOPED_TRACE(testing::Message() << "count " << count);
+    SetPosition((std::string(placement) + std::to_string(count) + " 1").c_str());
+    ClearSearchTables();
+    PrepareRoot(7);
+    node_limit = 3000;
+    poll_interval = 1000;
+    poll_countdown = poll_interval;
+    const int32_t v = AlphaBeta(-32700, 32700, 28, 0, CUT_NODE);
+    if (count + 40 <= FIFTY_MOVE_PLIES) {
+      EXPECT_EQ(v, learned);
+      EXPECT_EQ(nodes, 1u);
+    } else {
+      EXPECT_NE(v, learned);
+      EXPECT_GT(nodes, 1u);
+    }
+    stop_search = 0;
+    node_limit = 0;
+  }
+  use_learning_data = 0;
+  CloseLearningFile();
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(AlphaBetaSearch, ExtensionOfChecksAndLastPieceCaptures) {

@@ -258,6 +258,17 @@ TEST_F(RootSearch, RootListIsLegalHasCheckFlagsAndHonoursSearchMoves) {
   ASSERT_EQ(SearchRoot(3, 0), 0);
   EXPECT_EQ(Text(move_list[0].move), "d2d3");
   EXPECT_GT(nodes, 0u);
+
+  // A list of which no move is legal here (the rook on a1 is blocked) asks
+  // for a position that is not on the board: every legal move is kept, and
+  // outside UCI no end of the game is claimed.
+  uci_mode = 0;
+  search_moves[0] = MakeMoveWord(A1, A1 + 16, ROOK);
+  search_moves_count = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PrepareRootMoves(&start), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(move_list_end, int(legal.size()));
 }
 
 TEST_F(RootSearch, StopKeepsTheLastCompletedIteration) {
@@ -422,12 +433,17 @@ TEST_F(ThinkUci, SameSearchTwiceGivesSameMoveScoreAndNodes) {
 }
 
 TEST_F(ThinkUci, DepthCapsASearchWithAClock) {
-  SetPosition("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7");
-  time_left = 360000;  // an hour: the clock alone would search far deeper
-  max_depth = 3;
-  const std::string out = RunThink();
-  EXPECT_EQ(iteration_depth, 2);
-  EXPECT_EQ(CountOf(out, "bestmove "), 1);
+  // One line or several: the depth caps both.
+  for (const int32_t lines : {1, 3}) {
+    SCOPED_TRACE(lines);
+    SetPosition("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7");
+    multi_pv = lines;
+    time_left = 360000;  // an hour: the clock alone would search far deeper
+    max_depth = 3;
+    const std::string out = RunThink();
+    EXPECT_EQ(iteration_depth, 2);
+    EXPECT_EQ(CountOf(out, "bestmove "), 1);
+  }
 }
 
 TEST_F(ThinkUci, MoveTimeIsHonouredWithoutAClock) {

@@ -164,6 +164,49 @@ TEST_F(TranspositionTest, MateScoresAreStoredFromTheNodeAndReadFromTheRoot) {
   EXPECT_EQ(cut, 0) << "mate in 10 - 2 plies from there is not a mate within 13 - 6 plies";
 }
 
+// A mate stored at a lower fifty-move count: the moves to it may now fill
+// the count first. Where the count plus the plies to the mated position
+// passes a hundred, the entry decides nothing, for the side that mates as
+// for the side mated; it still gives its move. A bound that the higher
+// count cannot break (at most a mate for the side to move, at least being
+// mated) still decides; other scores are untouched.
+TEST_F(TranspositionTest, AMateTheFiftyMoveCountForbidsCutsNothing) {
+  struct Case {
+    int32_t bound, stored, count, alpha, beta, cut;
+  };
+  const Case cases[] = {
+      {HASH_EXACT, MATE_SCORE - 3, 0, -32000, 32000, 1},
+      {HASH_EXACT, MATE_SCORE - 3, 97, -32000, 32000, 1},  // mated on the hundredth ply
+      {HASH_EXACT, MATE_SCORE - 3, 98, -32000, 32000, 0},
+      {HASH_EXACT, -(MATE_SCORE - 2), 98, -32000, 32000, 1},
+      {HASH_EXACT, -(MATE_SCORE - 2), 99, -32000, 32000, 0},
+      {HASH_LOWER, MATE_SCORE - 9, 91, -32000, 32000, 1},
+      {HASH_LOWER, MATE_SCORE - 9, 92, -32000, 32000, 0},
+      {HASH_UPPER, -(MATE_SCORE - 10), 90, -32000, 32000, 1},
+      {HASH_UPPER, -(MATE_SCORE - 10), 91, -32000, 32000, 0},
+      // Bounds that the count cannot break.
+      {HASH_UPPER, MATE_SCORE - 9, 99, MATE_SCORE - 5, MATE_SCORE, 1},
+      {HASH_LOWER, -(MATE_SCORE - 10), 99, -MATE_SCORE, -(MATE_SCORE - 5), 1},
+      // No mate scores.
+      {HASH_EXACT, MATE_BOUND, 99, -32000, 32000, 1},
+      {HASH_EXACT, -MATE_BOUND, 99, -32000, 32000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bound " << c.bound << " score " << c.stored << " count " << c.count);
+    ClearTranspositionTable();
+    // Stored and read at the root: the entry holds the score as given.
+    ply = 0;
+    StoreTranspositionTable(40, kMoveA, c.stored, c.bound, 0, 0);
+    thread_board.FiftyCount = c.count;
+    int32_t alpha = c.alpha, threat = 0, null_ok = 1, cut = -1;
+    Move move = 0;
+    ProbeTranspositionTable(8, &alpha, c.beta, &threat, &move, &null_ok, &cut);
+    EXPECT_EQ(cut, c.cut);
+    EXPECT_EQ(alpha, c.cut ? c.stored : c.alpha);
+    EXPECT_EQ(move, kMoveA);
+  }
+}
+
 TEST_F(TranspositionTest, MatchNeedsTheSideBitAndAnEmptyEntryEndsTheScan) {
   const uint64_t key = GetPositionKey();
   const uint32_t index = TableIndex(key, WHITE);

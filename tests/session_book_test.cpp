@@ -346,6 +346,78 @@ TEST(SessionBook, UciNewGameLearnsTheEnginesMovesAsADraw) {
             Changed(line.bytes, {{line.fens[2], 1, Stats(1, 1)}, {line.fens[4], 1, Stats(1, 1)}}));
 }
 
+// A game that a console tool leaves on the board (here the PGN scan's, whose
+// every position is in the book with the game's move) is none of the
+// engine's: no learning reads it, in UCI or at the console, also when a
+// take-back makes it the board's game. The engine's own game is still
+// learnt after a tool has run.
+TEST(SessionBook, AToolsGameIsNeverLearnt) {
+  const LineBook line = MakeLineBook({"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7",
+                                      "f1e1", "b7b5", "a4b3", "d7d6", "c2c3", "e8g8", "h2h3", "c6b8"});
+  const ExtraFile scanned{"work/source.pgn",
+                          "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 "
+                          "8. c3 O-O 9. h3 Nb8 1-0\n"};
+  struct Step {
+    std::string line;
+    const char* answer = nullptr;  // the prefix of the line that answers it
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Change> changes;
+  };
+  const Case cases[] = {
+      // The engine plays Black, the scan's game ends with White to move.
+      {"UciNewGameAfterTheScan",
+       {{"uci", "uciok"}, {"position startpos moves g1f3"}, {"go depth 3", "bestmove"}, {"pgneval"}, {"ucinewgame"}},
+       {}},
+      {"ATakeBackAfterTheScan",
+       {{"uci", "uciok"},
+        {"position startpos moves g1f3"},
+        {"go depth 3", "bestmove"},
+        {"pgneval"},
+        {"remove"},
+        {"ucinewgame"}},
+       {}},
+      // A book move, scored 0: "reset" learns a draw.
+      {"ResetAfterTheScanAtTheConsole",
+       {{"easy"}, {"position startpos moves e2e4"}, {"go", "move "}, {"pgneval"}, {"reset"}},
+       {}},
+      // White from the book at plies 0, 2, 4 and 6, then the scan: the
+      // engine's last move is taken back, the one from the start never
+      // learnt.
+      {"TheEnginesOwnGameAfterTheScan",
+       {{"uci", "uciok"},
+        {Position(line.moves, 0)},
+        {"go depth 4", "bestmove"},
+        {Position(line.moves, 2)},
+        {"go depth 4", "bestmove"},
+        {Position(line.moves, 4)},
+        {"go depth 4", "bestmove"},
+        {Position(line.moves, 6)},
+        {"go depth 4", "bestmove"},
+        {"pgneval"},
+        {"ucinewgame"}},
+       {{line.fens[2], 1, Stats(1, 1)}, {line.fens[4], 1, Stats(1, 1)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options = WithBook(line.bytes);
+    options.files.push_back(scanned);
+    EngineSession engine(options);
+    ASSERT_TRUE(Ready(engine));
+    for (const Step& step : c.steps) {
+      if (!step.answer) {
+        engine.Run(step.line, 60000);
+        continue;
+      }
+      ASSERT_TRUE(engine.Send(step.line));
+      ASSERT_TRUE(engine.WaitForPrefix(step.answer).matched) << engine.TranscriptText();
+    }
+    EXPECT_EQ(BookAfterQuit(engine), Changed(line.bytes, c.changes));
+  }
+}
+
 TEST(SessionBook, ResetLearnsADrawOfTheEngineAsBlack) {
   const LineBook line = MakeLineBook({"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6"});
   EngineSession engine(WithBook(line.bytes));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -571,6 +572,49 @@ TEST(SessionConsole, ReportsOfFlagsBookAndTablebases) {
   ASSERT_FALSE(other.empty());
   ASSERT_FALSE(start.empty());
   EXPECT_NE(other[0], start[0]);
+}
+
+bool IsResultLine(const std::string& line) {
+  return StartsWith(line, "1-0 {") || StartsWith(line, "0-1 {") || StartsWith(line, "1/2-1/2 {");
+}
+
+// "demo": the engine plays a new game against itself and stops at the first
+// rule that ends it, mate or a draw, with one result line; the prompt then
+// answers again, with the game as it ended on the board. On a clock of one
+// second a move takes a few hundredths and a game a few seconds; about half
+// of such games end drawn (repetition, the fifty-move rule, bare kings), the
+// ends that self-play once played past, so several games run side by side.
+TEST(SessionConsoleDemo, StopsAtTheFirstRuleThatEndsTheGame) {
+  constexpr int kGames = 4;
+  constexpr int kGameMs = 90000;
+  std::vector<std::unique_ptr<EngineSession>> engines;
+  for (int i = 0; i < kGames; i++) {
+    engines.push_back(std::make_unique<EngineSession>());
+    EngineSession& engine = *engines.back();
+    ASSERT_TRUE(Ready(engine));
+    EXPECT_EQ(Join(engine.Run("nopost")), "");
+    EXPECT_EQ(Join(engine.Run("time 100")), "");
+    ASSERT_TRUE(engine.Send("demo"));
+  }
+  for (auto& session : engines) {
+    EngineSession& engine = *session;
+    const size_t start = engine.transcript().size();
+    const WaitResult result = engine.WaitFor(IsResultLine, kGameMs);
+    ASSERT_TRUE(result.matched) << engine.TranscriptText();
+    std::vector<std::string> moves;
+    for (const std::string& line : result.before()) {
+      if (!StartsWith(line, "move ")) continue;
+      const std::string move = Split(line)[1];
+      ASSERT_TRUE(IsLegalIn(kStartFen, moves, move)) << line;
+      moves.push_back(move);
+    }
+    // No search goes on, which would have taken the line, and no second
+    // result follows.
+    EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter(kStartFen, moves)))) << result.match();
+    size_t results = 0;
+    for (size_t i = start; i < engine.transcript().size(); i++) results += IsResultLine(engine.transcript()[i]);
+    EXPECT_EQ(results, 1u) << engine.TranscriptText();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -262,6 +263,10 @@ EngineSession::EngineSession(SessionOptions options) {
     for (auto entry = std::filesystem::recursive_directory_iterator(directory_, ec);
          owned && !ec && entry != std::filesystem::recursive_directory_iterator(); entry.increment(ec))
       owned = lchown(entry->path().c_str(), user_id, group_id) == 0;
+    // A link given an owner keeps it: root's link in the user's folder.
+    for (const SpecialFile& file : options.special_files)
+      if (owned && file.kind == SpecialFile::SYMBOLIC_LINK && file.owner >= 0)
+        owned = lchown((directory_ + "/" + file.name).c_str(), uid_t(file.owner), gid_t(-1)) == 0;
     if (!owned || ec) {
       error_ = "giving the working directory to " + options.run_as_user;
       return;
@@ -611,6 +616,16 @@ std::vector<std::string> LinesWithPrefix(const std::vector<std::string>& lines, 
   return found;
 }
 
+std::vector<std::string> FolderEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (!StartsWith(name, "stderr")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string Join(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -658,6 +673,37 @@ std::vector<std::string> LegalMovesIn(const std::string& fen, const std::vector<
 
 std::string FenAfter(const std::string& fen, const std::vector<std::string>& moves) {
   return SetUp(fen, moves) ? BoardToFen() : "";
+}
+
+int FiftyCountAfter(const std::string& fen, const std::vector<std::string>& moves) {
+  return SetUp(fen, moves) ? int(thread_board.FiftyCount) : -1;
+}
+
+std::string MateBeyondFiftyMoves(const std::string& fen, const std::vector<std::string>& moves,
+                                 const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::vector<std::string> words = Split(line);
+    const auto score = std::find(words.begin(), words.end(), "score");
+    if (words.end() - score < 3 || score[1] != "mate") continue;
+    const int n = std::atoi(score[2].c_str());
+    const int distance = n > 0 ? 2 * n - 1 : -2 * n;
+    const auto pv = std::find(words.begin(), words.end(), "pv");
+    const std::vector<std::string> line_moves(pv == words.end() ? words.end() : pv + 1, words.end());
+    if (!SetUp(fen, moves)) return line;
+    int count = int(thread_board.FiftyCount);
+    for (int at = 0; at < distance; at++) {
+      if (count >= FIFTY_MOVE_PLIES) return line;
+      if (at >= int(line_moves.size())) {
+        count++;
+        continue;
+      }
+      const Move move = FindLegal(line_moves[at].c_str());
+      if (!move) return line + " (not legal: " + line_moves[at] + ")";
+      MakeMove(move, 1);
+      count = int(thread_board.FiftyCount);
+    }
+  }
+  return "";
 }
 
 std::vector<std::string> Diagram(const std::string& fen) {

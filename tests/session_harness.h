@@ -62,7 +62,8 @@ struct SessionOptions {
   // The user the engine runs as (empty: the one the tests run as); only the
   // superuser can switch. The working directory and every entry in it
   // become that user's, their modes kept: a file the test made unreadable
-  // stays so for the engine. See RunWithoutPrivileges.
+  // stays so for the engine; a symbolic link given an owner keeps that
+  // one. See RunWithoutPrivileges.
   std::string run_as_user;
   // Standard input and output on a pseudo-terminal instead of pipes, the
   // engine leading its own session with it as the controlling terminal, as
@@ -233,6 +234,8 @@ std::vector<std::string> Split(const std::string& text, char separator = ' ');
 // The lines of lines that start with prefix.
 std::vector<std::string> LinesWithPrefix(const std::vector<std::string>& lines, const std::string& prefix);
 std::string Join(const std::vector<std::string>& lines);
+// The sorted entries of a folder, without the harness's standard error files.
+std::vector<std::string> FolderEntries(const std::string& directory);
 
 // Chess facts from the board code, to judge the engine's answers. A position
 // is "startpos" or a FEN, then moves in coordinate notation (each must be
@@ -241,6 +244,16 @@ constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 bool IsLegalIn(const std::string& fen, const std::vector<std::string>& moves, const std::string& move);
 std::vector<std::string> LegalMovesIn(const std::string& fen, const std::vector<std::string>& moves = {});
 std::string FenAfter(const std::string& fen, const std::vector<std::string>& moves);
+// The fifty-move count after the moves (-1 when the set-up fails).
+int FiftyCountAfter(const std::string& fen, const std::vector<std::string>& moves);
+// The first of the search's lines whose "score mate N" the position (after
+// moves) reaches only past the fifty-move limit along the line's own "pv":
+// the mated position lies 2N - 1 plies ahead (2N for "mate -N"), and every
+// position before it must stand below a hundred plies of the count, plies
+// beyond the shown line counting on without a reset. "" when every mate
+// shown is within reach.
+std::string MateBeyondFiftyMoves(const std::string& fen, const std::vector<std::string>& moves,
+                                 const std::vector<std::string>& lines);
 // The eight lines that "brd" prints for the placement field of a FEN:
 // "*X" for a black man, " X" for a white one, " ." for an empty square.
 std::vector<std::string> Diagram(const std::string& fen);

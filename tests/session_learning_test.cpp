@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,15 +142,9 @@ TEST(SessionLearning, StartUpMakesTheFileWhenLearningOrItsDataIsOnAndLeavesAnOld
   EXPECT_EQ(Quit(engine, "Learn.vo1"), old);
 }
 
-// The folder's entries, sorted, without the harness's standard error files.
-std::vector<std::string> FolderEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (!StartsWith(name, "stderr")) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+// How many lines are exactly the text.
+long Count(const std::vector<std::string>& lines, const std::string& text) {
+  return long(std::count(lines.begin(), lines.end(), text));
 }
 
 // A creation that the disk cuts short (here a limit on the size of the
@@ -447,21 +442,28 @@ TEST(SessionLearning, EnginesStartingTogetherWithoutHardLinksShareOneFile) {
 // learning file or learn.log as a symbolic link to a file of the engine's
 // user elsewhere. A link of another user than the engine's own (the tests
 // run as the superuser) or the folder's owner is not followed: the file
-// behind it stays as it was, the refusal is reported as that file's
-// failure, and the engine plays on. The other links are followed.
+// behind it stays as it was (or is not made), the refusal is reported as
+// that file's failure with the reason, and the engine plays on. The other
+// links are followed, also to files yet to be made: the learning file is
+// made behind its link at start-up, learn.log with its first line.
 TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
   constexpr long kNoLink = -2;
   struct Case {
     const char* what;
     long folder_owner;
-    long file_link;  // the owner of the link in the learning file's place
-    long log_link;   // the same for learn.log
+    long file_link;   // the owner of the link in the learning file's place
+    long log_link;    // the same for learn.log
+    bool to_be_made;  // the files the links lead to are not there yet
   } cases[] = {
-      {"learn.log another user's link", kRoot, kNoLink, kNobody},
-      {"Learn.vo1 another user's link", kNobody, kOtherUser, kNoLink},
-      {"the engine user's links", kNobody, kRoot, kRoot},
-      {"the folder owner's links", kNobody, kNobody, kNobody},
+      {"learn.log another user's link", kRoot, kNoLink, kNobody, false},
+      {"Learn.vo1 another user's link", kNobody, kOtherUser, kNoLink, false},
+      {"the engine user's links", kNobody, kRoot, kRoot, false},
+      {"the folder owner's links", kNobody, kNobody, kNobody, false},
+      {"the engine user's links to files yet to be made", kNobody, kRoot, kRoot, true},
+      {"the folder owner's links to files yet to be made", kNobody, kNobody, kNobody, true},
+      {"another user's link to a learning file yet to be made", kNobody, kOtherUser, kNoLink, true},
+      {"another user's link to a learn.log yet to be made", kRoot, kNoLink, kNobody, true},
   };
   const std::string old_log = "an older line\n";
   for (const Case& c : cases) {
@@ -470,8 +472,10 @@ TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
     const std::string shared = MakeTestFolder("shared");
     ASSERT_FALSE(own.empty() || shared.empty());
     ASSERT_EQ(chown(shared.c_str(), uid_t(c.folder_owner), gid_t(-1)), 0);
-    std::ofstream(own + "/Learn.vo1", std::ios::binary) << EmptyFile();
-    std::ofstream(own + "/learn.log", std::ios::binary) << old_log;
+    if (!c.to_be_made) {
+      std::ofstream(own + "/Learn.vo1", std::ios::binary) << EmptyFile();
+      std::ofstream(own + "/learn.log", std::ios::binary) << old_log;
+    }
     SessionOptions options = WithIni("Learning = on\nLogLearningIntoFile = on\n");
     options.directory = shared;
     auto followed = [&](long owner) { return owner == kRoot || owner == c.folder_owner; };
@@ -491,16 +495,38 @@ TEST(SessionLearning, NoLearningIsWrittenThroughAnotherUsersLink) {
     const bool file_used = c.file_link == kNoLink || followed(c.file_link);
     const bool log_used = file_used && (c.log_link == kNoLink || followed(c.log_link));
     // The files the links lead to, or the engine's own in their place.
-    const std::string file = ReadWholeFile((c.file_link == kNoLink ? shared : own) + "/Learn.vo1");
-    const std::string log = ReadWholeFile((c.log_link == kNoLink ? shared : own) + "/learn.log");
-    EXPECT_TRUE(file == (file_used ? learnt.file : EmptyFile())) << "the learning file differs";
-    const std::string log_before = c.log_link == kNoLink ? "" : old_log;
+    const std::string file_path = (c.file_link == kNoLink ? shared : own) + "/Learn.vo1";
+    const std::string log_path = (c.log_link == kNoLink ? shared : own) + "/learn.log";
+    const std::string file = ReadWholeFile(file_path);
+    const std::string log = ReadWholeFile(log_path);
+    EXPECT_TRUE(file == (file_used ? learnt.file : c.to_be_made ? "" : EmptyFile())) << "the learning file differs";
+    EXPECT_EQ(std::filesystem::exists(file_path), file_used || !c.to_be_made);
+    const std::string log_before = c.log_link == kNoLink || c.to_be_made ? "" : old_log;
     EXPECT_EQ(log, log_before + (log_used ? learnt.log : ""));
-    EXPECT_EQ(LinesWithPrefix(white.transcript(), "Error opening \"Learn.vo1\"!").size(), file_used ? 0u : 1u)
+    EXPECT_EQ(std::filesystem::exists(log_path), log_used || !log_before.empty());
+    // The start-up's report of a file that cannot be made, or opened, and
+    // the game's of the log: each with the reason.
+    const std::string file_failure = c.to_be_made ? "Error creating \"Learn.vo1\"!" : "Error opening \"Learn.vo1\"!";
+    const std::string refused = " (a symbolic link of another user, not followed)";
+    EXPECT_EQ(Count(white.transcript(), file_failure + refused), file_used ? 0 : 1) << white.TranscriptText();
+    EXPECT_EQ(Count(white.transcript(), "info string Error writing \"learn.log\"!" + refused),
+              file_used && !log_used ? 1 : 0)
         << white.TranscriptText();
-    EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing \"learn.log\"!").size(),
-              file_used && !log_used ? 1u : 0u)
+    // No other report of either file.
+    EXPECT_EQ(LinesWithPrefix(white.transcript(), "Error opening \"Learn.vo1\"").size() +
+                  LinesWithPrefix(white.transcript(), "Error creating \"Learn.vo1\"").size(),
+              file_used ? 0u : 1u)
         << white.TranscriptText();
+    EXPECT_EQ(LinesWithPrefix(white.transcript(), "info string Error writing").size(), file_used && !log_used ? 1u : 0u)
+        << white.TranscriptText();
+    // The links stay as they were, the files behind them.
+    for (const auto& [name, owner] :
+         {std::pair<const char*, long>{"Learn.vo1", c.file_link}, {"learn.log", c.log_link}}) {
+      struct stat status;
+      if (owner == kNoLink) continue;
+      ASSERT_EQ(lstat((shared + "/" + name).c_str(), &status), 0) << name;
+      EXPECT_TRUE(S_ISLNK(status.st_mode) && long(status.st_uid) == owner) << name;
+    }
     std::filesystem::remove_all(own);
     std::filesystem::remove_all(shared);
   }

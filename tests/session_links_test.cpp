@@ -4,14 +4,20 @@
 // file of the engine's own user. Links of the engine's user or of the
 // folder's owner are followed, as the kernel follows them in sticky folders.
 // The learning file and learn.log are checked with the learning tests.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "book_writer.h"
@@ -43,6 +49,13 @@ constexpr char kTrainingPlace[] = "work/chess/dravelnor/release/source.pgn";
 
 // A user's own files, which a link may lead to.
 constexpr char kOwnText[] = "a file of the engine's user\n";
+
+// A file's message when a link on the way to it was refused: the reason
+// follows, so that it is not taken for a missing file.
+std::string Refused(const std::string& message) { return message + " (a symbolic link of another user, not followed)"; }
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 // Who owns the shared folder and who made the links in it. A link is
 // followed when it is the engine's user's (the tests run as the superuser)
@@ -87,10 +100,15 @@ TEST(SessionLinks, FilesAreWrittenThroughNoLinkOfAnotherUser) {
     ASSERT_TRUE(Ready(engine)) << engine.error();
     EXPECT_EQ(LinesWithPrefix(engine.transcript(), "Error opening \"Book.vop\"!").size(), c.followed ? 0u : 1u)
         << engine.TranscriptText();
+    if (!c.followed) {
+      EXPECT_TRUE(HasLine(engine.transcript(), Refused("Error opening \"Book.vop\"!")));
+    }
 
     const std::vector<std::string> scores = engine.Run("epdevl pos.epd");
     EXPECT_EQ(scores.size(), c.followed ? 10u : 1u) << Join(scores);
-    if (!c.followed) EXPECT_EQ(Join(scores), Join({"Error opening \"out.epd\"!"}));
+    if (!c.followed) {
+      EXPECT_EQ(Join(scores), Join({Refused("Error opening \"out.epd\"!")}));
+    }
     const std::string tenth = Split(TenPositions(), '\n')[9] + "\n";
     EXPECT_EQ(ReadWholeFile(own + "/out.epd"), c.followed ? tenth : kOwnText);
 
@@ -110,6 +128,7 @@ TEST(SessionLinks, FilesAreWrittenThroughNoLinkOfAnotherUser) {
       EXPECT_EQ(log, kOwnText);
       EXPECT_EQ(LinesWithPrefix(engine.transcript(), "Error writing \"tune.log\"!").size(), 1u)
           << engine.TranscriptText();
+      EXPECT_TRUE(HasLine(engine.transcript(), Refused("Error writing \"tune.log\"!"))) << engine.TranscriptText();
     }
     EXPECT_EQ(bw::ReadBytes(own + "/Book.vop"), book);
 
@@ -175,7 +194,7 @@ TEST(SessionLinks, EachLinkOnTheWayToAFileIsJudged) {
       EXPECT_EQ(lines.size(), 10u) << Join(lines);
       EXPECT_EQ(text, tenth);
     } else {
-      EXPECT_EQ(Join(lines), Join({"Error opening \"out.epd\"!"}));
+      EXPECT_EQ(Join(lines), Join({Refused("Error opening \"out.epd\"!")}));
       EXPECT_EQ(std::filesystem::exists(own + "/out.epd"), c.existing);
       EXPECT_EQ(text, c.existing ? kOwnText : "");
     }
@@ -248,11 +267,15 @@ TEST(SessionLinks, EachLinkAmongTheFoldersOfAPathIsJudged) {
           << engine.TranscriptText();
       EXPECT_EQ(LinesWithPrefix(engine.transcript(), "Error opening \"books/Book.vop\"!").size(), c.followed ? 0u : 1u)
           << engine.TranscriptText();
+      if (!c.followed) {
+        EXPECT_TRUE(HasLine(engine.transcript(), Refused("Error opening \"books/Book.vop\"!")))
+            << engine.TranscriptText();
+      }
     } else {
       const std::vector<std::string> lines = engine.Run("epdevl pos.epd");
       EXPECT_EQ(lines.size(), c.followed ? 10u : 1u) << Join(lines);
       if (!c.followed) {
-        EXPECT_EQ(Join(lines), Join({"Error opening \"out.epd\"!"}));
+        EXPECT_EQ(Join(lines), Join({Refused("Error opening \"out.epd\"!")}));
       }
       EXPECT_EQ(ReadWholeFile(own + "/out.epd"), c.followed ? tenth : kOwnText);
     }
@@ -265,6 +288,224 @@ TEST(SessionLinks, EachLinkAmongTheFoldersOfAPathIsJudged) {
     std::filesystem::remove_all(own);
     std::filesystem::remove_all(shared);
   }
+}
+
+// A folder of the test's that the engine's user may write into.
+std::string MakeFolderOf(const char* name, uid_t user) {
+  const std::string folder = MakeTestFolder(name);
+  if (!folder.empty() && (chown(folder.c_str(), user, gid_t(-1)) != 0 || chmod(folder.c_str(), 0755) != 0)) return "";
+  return folder;
+}
+
+// A user keeps the files the engine writes on another disk: links in the
+// working folder lead to them before they exist (Learn.vo1 made at
+// start-up with learning on, out.epd by epdevl, tune.log by tunenew), and
+// the book's folder is a link that root's provisioning made. The engine
+// runs as an ordinary user, since root's links are its own links to root.
+// The user's own links and root's are followed: each file is made behind
+// its link, the link stays a link, no temporary is left. Another user's
+// are refused, each with the reason after the file's message, and nothing
+// is made.
+TEST(SessionLinks, FilesYetToBeMadeAreMadeBehindTheUsersAndRootsLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  SessionOptions unprivileged;
+  if (const std::string why = RunWithoutPrivileges(&unprivileged); !why.empty()) GTEST_SKIP() << why;
+  const uid_t user = getpwnam(unprivileged.run_as_user.c_str())->pw_uid;
+  const bw::Bytes book = bw::BuildBook({bw::NodeOf(kStartFen, {{"e2e4", 0}})});
+  std::string empty_learning_file(262167, '\0');
+  empty_learning_file.replace(0, 23, "Dravelnor learning file");
+  const std::string tenth = Split(TenPositions(), '\n')[9] + "\n";
+  struct Case {
+    const char* what;
+    long owner;  // of every link
+    bool followed;
+  } cases[] = {
+      {"the user's own links", long(user), true},
+      {"root's links", kRoot, true},
+      {"another user's links", kOtherUser, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string store = MakeFolderOf("store", user);
+    const std::string books = MakeFolderOf("books", user);
+    ASSERT_FALSE(store.empty() || books.empty());
+    bw::WriteBytes(books + "/Book.vop", book);
+    ASSERT_EQ(chown((books + "/Book.vop").c_str(), user, gid_t(-1)), 0);
+    SessionOptions options = unprivileged;
+    options.files.push_back({"Dravelnor.ini", "Learning = on\nOpeningsBook = books/Book.vop\n"});
+    options.files.push_back({"pos.epd", TenPositions()});
+    options.files.push_back({kTrainingPlace, GameWithoutKnights()});
+    for (const char* name : {"Learn.vo1", "out.epd", "tune.log"})
+      options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, name, store + "/" + name, c.owner});
+    options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, "books", books, c.owner});
+    EngineSession engine(options);
+    ASSERT_TRUE(Ready(engine)) << engine.error();
+    const std::vector<std::string> scores = engine.Run("epdevl pos.epd");
+    ASSERT_TRUE(engine.Send("tunenew"));
+    const WaitResult first = engine.WaitForRegex("(Success|Fail), score = [0-9]+");
+    ASSERT_TRUE(first.matched) << engine.TranscriptText();
+    // A training file that goes away ends the run.
+    ASSERT_EQ(std::remove((engine.directory() + "/" + kTrainingPlace).c_str()), 0);
+    ASSERT_TRUE(engine.Sync(30000).matched) << engine.TranscriptText();
+    EXPECT_TRUE(engine.Send("quit"));
+    const ExitResult exit = engine.WaitExit();
+    EXPECT_TRUE(exit.exited && exit.code == 0) << engine.TranscriptText();
+
+    const std::vector<std::string>& said = engine.transcript();
+    if (c.followed) {
+      EXPECT_EQ(LinesWithPrefix(said, "1 nodes in openings book").size(), 1u) << engine.TranscriptText();
+      // (The training file's removal is told as "Error opening file".)
+      for (const char* failure : {"Error opening \"", "Error creating \"", "Error writing \""})
+        EXPECT_TRUE(LinesWithPrefix(said, failure).empty()) << engine.TranscriptText();
+      EXPECT_EQ(scores.size(), 10u) << Join(scores);
+      EXPECT_TRUE(ReadWholeFile(store + "/Learn.vo1") == empty_learning_file) << "the learning file differs";
+      EXPECT_EQ(ReadWholeFile(store + "/out.epd"), tenth);
+      const std::string log = ReadWholeFile(store + "/tune.log");
+      EXPECT_TRUE(StartsWith(log, "knight_opening_ah[6] = ")) << log;
+      // Made by the engine, as its user, and nothing else beside them.
+      EXPECT_EQ(Join(FolderEntries(store)), Join({"Learn.vo1", "out.epd", "tune.log"}));
+      for (const char* name : {"Learn.vo1", "out.epd", "tune.log"}) {
+        struct stat status;
+        EXPECT_TRUE(stat((store + "/" + name).c_str(), &status) == 0 && status.st_uid == user) << name;
+      }
+    } else {
+      for (const char* message :
+           {"Error opening \"books/Book.vop\"!", "Error creating \"Learn.vo1\"!", "Error writing \"tune.log\"!"})
+        EXPECT_TRUE(HasLine(said, Refused(message))) << engine.TranscriptText();
+      EXPECT_EQ(Join(scores), Join({Refused("Error opening \"out.epd\"!")}));
+      EXPECT_TRUE(FolderEntries(store).empty()) << Join(FolderEntries(store));
+    }
+    // The links are the user's as they were, and the working folder holds
+    // no temporary of the learning file.
+    for (const char* name : {"Learn.vo1", "out.epd", "tune.log", "books"}) {
+      struct stat status;
+      ASSERT_EQ(lstat((engine.directory() + "/" + name).c_str(), &status), 0) << name;
+      EXPECT_TRUE(S_ISLNK(status.st_mode) && long(status.st_uid) == c.owner) << name;
+    }
+    for (const std::string& name : FolderEntries(engine.directory()))
+      EXPECT_FALSE(StartsWith(name, "Learn.vo1.")) << name;
+    EXPECT_EQ(bw::ReadBytes(books + "/Book.vop"), book);
+    std::filesystem::remove_all(store);
+    std::filesystem::remove_all(books);
+  }
+}
+
+// Another user swaps a folder on the way to the files the engine writes,
+// over and over, for a link of theirs into the engine user's folder (an
+// atomic exchange of the two names, as rename can make it), while the
+// engine makes the files through links of its own user that lead through
+// that folder to files yet to be made: the learning file at each start,
+// out.epd at each epdevl. Whichever the engine meets, the folder or the
+// link, it writes into the folder or refuses, with the reason: never into
+// the engine user's folder.
+TEST(SessionLinks, AFolderSwappedForAnotherUsersLinkMeanwhileTakesNoWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  const std::string own = MakeTestFolder("own");
+  const std::string shared = MakeTestFolder("shared");
+  ASSERT_FALSE(own.empty() || shared.empty());
+  ASSERT_EQ(chown(shared.c_str(), uid_t(kNobody), gid_t(-1)), 0);
+  std::ofstream(own + "/out.epd", std::ios::binary) << kOwnText;
+  const std::string sub = shared + "/sub", other = shared + "/other";
+  ASSERT_TRUE(std::filesystem::create_directory(sub));
+  ASSERT_TRUE(MakeSpecialFile(shared, {SpecialFile::SYMBOLIC_LINK, "other", own, kOtherUser}));
+  if (renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0)
+    GTEST_SKIP() << "the file system exchanges no names";
+
+  // Spins of the pause between two swaps, at most: some microseconds.
+  constexpr uint32_t kLongestPause = 4000;
+  // The swaps run while the engine writes; between two writes the test
+  // stops them to look and clean up.
+  std::atomic<bool> swapping{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper;
+  auto StartSwapping = [&] {
+    swapping = true;
+    swapper = std::thread([&] {
+      // A pause of random length after each swap: swaps at a steady pace
+      // can fall into step with the engine's own calls, which then always
+      // meet the same one of the two.
+      std::mt19937 random(12345);
+      while (swapping) {
+        if (renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0) swaps++;
+        for (volatile uint32_t spin = random() % kLongestPause; spin > 0; spin--) continue;
+      }
+    });
+  };
+  auto StopSwapping = [&] {
+    swapping = false;
+    swapper.join();
+  };
+  // The folder, under whichever name it is now.
+  auto TheFolder = [&] { return std::filesystem::is_symlink(sub) ? other : sub; };
+
+  SessionOptions options;
+  options.directory = shared;
+  options.files.push_back({"pos.epd", TenPositions()});
+  options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, "out.epd", "sub/out.epd", kRoot});
+  options.special_files.push_back({SpecialFile::SYMBOLIC_LINK, "Learn.vo1", "sub/Learn.vo1", kRoot});
+  // So many tries at least, to meet the instant of a swap; then more until
+  // each outcome, the file made or the link refused, was seen a few times
+  // (the scheduler decides how they mix), within a bound.
+  constexpr int kLeastStarts = 30, kLeastRuns = 200, kEachOutcome = 3, kMostStarts = 200, kMostRuns = 5000;
+  auto GoesOn = [&](int done, int least, int most, int made, int refused) {
+    return done < least || (done < most && (made < kEachOutcome || refused < kEachOutcome));
+  };
+  // Each start makes the learning file anew.
+  int made = 0, refused = 0;
+  for (int start = 0; GoesOn(start, kLeastStarts, kMostStarts, made, refused); start++) {
+    SessionOptions this_start = options;
+    this_start.files.push_back({"Dravelnor.ini", "Learning = on\n"});
+    if (start > 0) this_start.special_files.clear();
+    StartSwapping();
+    EngineSession engine(this_start);
+    const bool ready = bool(Ready(engine));
+    StopSwapping();
+    ASSERT_TRUE(ready) << engine.error();
+    const std::vector<std::string>& said = engine.transcript();
+    if (HasLine(said, Refused("Error creating \"Learn.vo1\"!")) ||
+        HasLine(said, Refused("Error opening \"Learn.vo1\"!")))
+      refused++;
+    else if (LinesWithPrefix(said, "Error creating").empty() && LinesWithPrefix(said, "Error opening \"Learn").empty())
+      made++;
+    else
+      ADD_FAILURE() << engine.TranscriptText();
+    EXPECT_TRUE(engine.Send("quit"));
+    EXPECT_TRUE(engine.WaitExit().exited);
+    std::filesystem::remove(TheFolder() + "/Learn.vo1");
+  }
+  EXPECT_GE(made, kEachOutcome);
+  EXPECT_GE(refused, kEachOutcome);
+
+  made = refused = 0;
+  // The same folder, now without learning.
+  std::filesystem::remove(shared + "/Dravelnor.ini");
+  SessionOptions later;
+  later.directory = shared;
+  EngineSession engine(later);
+  ASSERT_TRUE(Ready(engine)) << engine.error();
+  StartSwapping();
+  for (int run = 0; GoesOn(run, kLeastRuns, kMostRuns, made, refused); run++) {
+    const std::vector<std::string> lines = engine.Run("epdevl pos.epd");
+    if (lines.size() == 10)
+      made++;
+    else if (Join(lines) == Join({Refused("Error opening \"out.epd\"!")}))
+      refused++;
+    else
+      ADD_FAILURE() << Join(lines);
+  }
+  StopSwapping();
+  EXPECT_GE(made, kEachOutcome) << swaps << " swaps";
+  EXPECT_GE(refused, kEachOutcome) << swaps << " swaps";
+  EXPECT_TRUE(engine.Send("quit"));
+  EXPECT_TRUE(engine.WaitExit().exited);
+
+  // The engine user's folder is as it was: nothing made, nothing written.
+  // The folder holds the last out.epd, and no temporary.
+  EXPECT_EQ(Join(FolderEntries(own)), Join({"out.epd"}));
+  EXPECT_EQ(Join(FolderEntries(TheFolder())), Join({"out.epd"}));
+  EXPECT_EQ(ReadWholeFile(own + "/out.epd"), kOwnText);
+  std::filesystem::remove_all(own);
+  std::filesystem::remove_all(shared);
 }
 
 }  // namespace

@@ -106,9 +106,10 @@ TEST(SessionModes, BetweenSearchesTheLoopTakesLines) {
   ASSERT_TRUE(engine.Send("new"));
   WaitAnalysisOf(engine, {}, {});
   // "?" stops the search; the loop then waits for a line.
+  // No line acknowledges it: xboard would take one beginning with "move"
+  // for the engine's move, and WaitAnalysisOf allows no other.
   ASSERT_TRUE(engine.Send("?"));
   ASSERT_TRUE(engine.Send("e2e4"));
-  ASSERT_TRUE(engine.WaitForLine("move maked...").matched) << engine.TranscriptText();
   WaitAnalysisOf(engine, {"e2e4"}, {});
   ASSERT_TRUE(engine.Send("?"));
   ASSERT_TRUE(engine.Send("undo"));
@@ -280,6 +281,109 @@ TEST(SessionModes, TheModesEndWithTheInput) {
     EXPECT_TRUE(exit.exited) << engine.TranscriptText();
     EXPECT_EQ(exit.code, 0);
   }
+}
+
+// A move the user makes between the searches of an analysis (here after the
+// search found the mate and stopped by itself, or after "?") is taken
+// without a line that begins with "move": xboard takes any such line for the
+// engine's own move and reports an illegal move from the engine. The console
+// keeps its acknowledgement; UCI words it as an "info string".
+struct AnalysisMoveCase {
+  const char* name;
+  std::vector<std::string> setup;  // sent after "isready", each answered
+  const char* stop;                // sent before the move ("" for none)
+  const char* acknowledgement;     // "" for none
+};
+
+void PrintTo(const AnalysisMoveCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionModesAnalysisMove : public testing::TestWithParam<AnalysisMoveCase> {};
+
+constexpr char kMateInOne[] = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 40";
+
+TEST_P(SessionModesAnalysisMove, PrintsNoOtherLineBeginningWithMove) {
+  const AnalysisMoveCase& c = GetParam();
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const std::string& line : c.setup) engine.Run(line);
+  ASSERT_TRUE(engine.Send("analyze"));
+  // The mate's line: the search has ended, or waits for "stop" in UCI.
+  ASSERT_TRUE(engine.WaitForRegex(R"(.* (32766|mate 1) .*a1a8)").matched) << engine.TranscriptText();
+  if (*c.stop) {
+    ASSERT_TRUE(engine.Send(c.stop));
+  }
+  ASSERT_TRUE(engine.Send("a1a8"));
+  ASSERT_TRUE(engine.Send("exit"));
+  ASSERT_TRUE(engine.Sync().matched) << engine.TranscriptText();
+  // The move was made.
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter(kMateInOne, {"a1a8"}))));
+  size_t acknowledgements = 0;
+  for (const std::string& line : engine.transcript()) {
+    if (*c.acknowledgement && line == c.acknowledgement)
+      acknowledgements++;
+    else
+      EXPECT_FALSE(StartsWith(line, "move")) << line;
+  }
+  EXPECT_EQ(acknowledgements, *c.acknowledgement ? 1u : 0u) << engine.TranscriptText();
+}
+
+const AnalysisMoveCase kAnalysisMoveCases[] = {
+    {"Xboard", {"xboard", "post", std::string("setboard ") + kMateInOne}, "", ""},
+    {"XboardAfterStop", {"xboard", "post", std::string("setboard ") + kMateInOne}, "?", ""},
+    {"Console", {std::string("loadfen ") + kMateInOne}, "", "move maked..."},
+    {"Uci", {"uci", std::string("loadfen ") + kMateInOne}, "?", "info string move maked..."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionModesAnalysisMove, testing::ValuesIn(kAnalysisMoveCases),
+                         [](const testing::TestParamInfo<AnalysisMoveCase>& info) { return info.param.name; });
+
+// "quit" (or "q") ends the engine from the edit mode, as from anywhere, in
+// every dialect, with status 0 and at once; before it, it was read as piece
+// tokens ("Error") and the engine ran on to the end of its input.
+struct EditQuitCase {
+  const char* name;
+  const char* dialect;  // "" for the console
+  const char* quit;
+};
+
+void PrintTo(const EditQuitCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionModesEditQuit : public testing::TestWithParam<EditQuitCase> {};
+
+TEST_P(SessionModesEditQuit, EndsTheEngine) {
+  const EditQuitCase& c = GetParam();
+  EngineSession engine;
+  ASSERT_TRUE(std::string(c.dialect) == "uci" ? UciReady(engine) : Ready(engine));
+  if (std::string(c.dialect) == "xboard") {
+    EXPECT_EQ(Join(engine.Run("xboard")), "");
+  }
+  const size_t before_edit = engine.transcript().size();
+  for (const char* line : {"edit", "#", "Ke1", "Qd1", c.quit}) ASSERT_TRUE(engine.Send(line));
+  const ExitResult exit = engine.WaitExit(5000);
+  EXPECT_FALSE(exit.timed_out) << "still running 5 s after \"" << c.quit << "\"";
+  EXPECT_TRUE(exit.exited && exit.code == 0) << "status " << exit.code << ", signal " << exit.signal;
+  const std::vector<std::string>& out = engine.transcript();
+  EXPECT_EQ(Join(std::vector<std::string>(out.begin() + long(before_edit), out.end())), "");
+}
+
+const EditQuitCase kEditQuitCases[] = {
+    {"ConsoleQuit", "", "quit"}, {"XboardQuit", "xboard", "quit"},        {"UciQuit", "uci", "quit"},
+    {"ConsoleQ", "", "q"},       {"XboardQAfterBlanks", "xboard", "  Q"}, {"UciCapitals", "uci", "QUIT"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionModesEditQuit, testing::ValuesIn(kEditQuitCases),
+                         [](const testing::TestParamInfo<EditQuitCase>& info) { return info.param.name; });
+
+// Queen tokens are pieces, not "quit", whatever their case, after blanks
+// and behind other tokens of the line.
+TEST(SessionModes, EditQueenTokensArePieces) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const char* line : {"edit", "#", "Ke1", "Qd1", "qa2 Qb1", "c", "Ke8", "Qa6", "  qb7", "."})
+    ASSERT_TRUE(engine.Send(line));
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram("4k3/1q6/q7/8/8/8/Q7/1Q1QK3 w - - 0 1")));
+  ASSERT_TRUE(engine.Send("quit"));
+  EXPECT_EQ(engine.WaitExit().code, 0);
 }
 
 }  // namespace

@@ -233,6 +233,8 @@ TEST(SessionMultiPv, EachSearchEndsWithTheLinesOfItsLastDepth) {
       {kKiwipete, 3, "go nodes 20000", 0},
       {kKiwipete, 3, "go movetime 300", 0},
       {"startpos", 3, "go depth 2", 2},
+      // A clock far from its end: the depth still ends the search.
+      {"startpos", 2, "go depth 4 wtime 60000 btime 60000", 4},
       // Stopped inside the first depth: the lines searched so far, at least
       // the move played.
       {kKiwipete, 5, "go nodes 1", 0},

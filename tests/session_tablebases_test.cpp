@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -290,6 +291,56 @@ TEST(SessionTablebases, ASingleLegalMoveShowsTheTablesValue) {
   EXPECT_GT(LastTbHits(before), 0);
 }
 
+// The tables count a mate without the fifty-move rule. The search takes
+// their mate where the count still lets the moves to it come, the mate on
+// the hundredth ply included, and shows none that its line would reach
+// only past the limit: one ply of the count later, whether the mate is
+// the side to move's or its opponent's, and with the tables' results of
+// the earlier searches in the transposition table.
+TEST(SessionTablebases, TheTablesMatesCountOnlyWithinTheFiftyMoveLimit) {
+  InitEnumerationTables();
+  std::vector<ExtraFile> files;
+  for (const char* signature : {"kqk", "krk"}) {
+    const SolvedTable& table = SolveThreeManTable(signature);
+    for (int side = 0; side < 2; side++)
+      files.push_back({std::string(signature) + (side ? ".nbb" : ".nbw"),
+                       Text(Bytes(table.bytes[side].begin(), table.bytes[side].end()))});
+  }
+  EngineSession engine(WithTables(files));
+  ASSERT_TRUE(Ready(engine));
+  engine.Run("uci");
+  // The last line's score ("mate 5", "cp 0") and the search's lines.
+  auto search = [&](const std::string& fen, std::vector<std::string>* lines) {
+    engine.Send("position fen " + fen);
+    engine.Send("go depth 6");
+    const WaitResult result = engine.WaitForPrefix("bestmove");
+    EXPECT_TRUE(result.matched) << engine.TranscriptText();
+    *lines = result.before();
+    if (lines->empty()) return std::string();
+    const std::vector<std::string> words = Split(lines->back());
+    const auto score = std::find(words.begin(), words.end(), "score");
+    return words.end() - score < 3 ? std::string() : score[1] + " " + score[2];
+  };
+  for (const char* position : {"4k3/8/8/8/8/8/8/4KQ2 w - -", "4k3/8/8/8/8/8/8/4KQ2 b - -", "4k3/8/8/8/8/8/8/R3K3 w - -",
+                               "8/8/8/8/8/8/2k5/R3K3 b - -"}) {
+    SCOPED_TRACE(position);
+    std::vector<std::string> lines;
+    const std::string at_zero = search(std::string(position) + " 0 1", &lines);
+    ASSERT_EQ(at_zero.rfind("mate ", 0), 0u) << Join(lines);
+    EXPECT_GT(LastTbHits(lines), 0);
+    const int n = std::atoi(at_zero.c_str() + 5);
+    const int distance = n > 0 ? 2 * n - 1 : -2 * n;
+    ASSERT_LE(distance, 100);
+    for (const int count : {100 - distance, 101 - distance}) {
+      SCOPED_TRACE(count);
+      const std::string fen = std::string(position) + " " + std::to_string(count) + " 1";
+      const std::string score = search(fen, &lines);
+      EXPECT_EQ(MateBeyondFiftyMoves(fen, {}, lines), "") << Join(lines);
+      if (count == 100 - distance) EXPECT_EQ(score, at_zero) << Join(lines);
+    }
+  }
+}
+
 TEST(SessionTablebases, ACompressedFileOfAnotherFormatIsSkipped) {
   // krk.nbw.emd has a sound header behind another banner: it is skipped
   // with one line, and the plain kqk.nbb in the next directory of the path
@@ -337,8 +388,8 @@ TEST(SessionTablebases, AnEntryCutByTheEndOfTheFileHasNoValue) {
   // size-checked). The root's move Ra6-h6 leads to the position placed
   // below, with black to move; krnknn.nbb ends with that position's entry,
   // after entries that all hold "no value". No other table is there. Whole,
-  // the entry (-32700, black lost) reads; cut after its low byte, it has no
-  // value.
+  // the entry (-32764, black mated in two moves: a mate short enough for the
+  // fifty-move count) reads; cut after its low byte, it has no value.
   const char root[] = "7N/8/R7/8/7n/7K/7n/7k w - - 0 1";
   constexpr int KNIGHTS = 3, ROOKS = 9, KING = 15;
   int32_t white[16] = {}, black[16] = {};
@@ -359,8 +410,8 @@ TEST(SessionTablebases, AnEntryCutByTheEndOfTheFileHasNoValue) {
     Bytes entry;  // low byte first
     bool table_mate;
   } cases[] = {
-      {"whole entry", {0x44, 0x80}, true},
-      {"cut entry", {0x44}, false},
+      {"whole entry", {0x04, 0x80}, true},
+      {"cut entry", {0x04}, false},
   };
   for (const auto& c : cases) {
     Bytes file = before;

@@ -214,6 +214,11 @@ TEST(SessionTextFiles, AValuesFileThatGivesNotEveryValueIsReported) {
       // number, as with any other byte.
       {"a NUL among the digits", with_value(50, std::string("5\0 5", 4)),
        "Error loading values.txt: value 51 of 3280, \"5?\", is no number (read as 5); the rest are not loaded"},
+      {"a NUL inside a number",
+       with_value(50, std::string("5\0"
+                                  "5",
+                                  3)),
+       "Error loading values.txt: value 51 of 3280, \"5?5\", is no number (read as 5); the rest are not loaded"},
       {"bytes no message shows", with_value(3279, "\x01\xFF" + std::string(30, 'z')),
        "Error loading values.txt: value 3280 of 3280, \"??zzzzzzzzzzzzzzzzzzzzzz...\", is no number; it and the rest "
        "are not loaded"},
@@ -258,6 +263,27 @@ TEST(SessionTextFiles, EpdLinesOfAnyLengthAndTheLastLineWithoutItsEnd) {
   EXPECT_EQ(engine.ReadFile("out.epd"), long_lines[9] + "\n" + long_lines[19] + "\n" + long_lines[29]);
   // The board holds the last position.
   EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(positions[29])));
+}
+
+// Only the first 4096 bytes of a line are read for its position: one that
+// begins further on is refused, and the message says why. A bad position
+// at the start of a long line gets its own reason alone.
+TEST(SessionTextFiles, EpdPositionPastTheFirstBytesOfItsLineIsRefusedWithWhy) {
+  const std::string far_comment = " c0 \"" + std::string(5000, 'x') + "\";";
+  const std::string lines[] = {
+      std::string(5000, ' ') + kOpenKings,
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNZ w KQkq -" + far_comment,
+      kOpenKings + far_comment,
+  };
+  SessionOptions options;
+  options.files = {{"far.epd", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n"}};
+  EngineSession engine(options);
+  ASSERT_TRUE(Ready(engine));
+  const std::vector<std::string> out = engine.Run("epdevl far.epd");
+  ASSERT_EQ(out.size(), 3u) << Join(out);
+  EXPECT_EQ(out[0], "Illegal position: missing fields (a line's position is read from its first 4096 bytes)");
+  EXPECT_EQ(out[1], "Illegal position: the placement holds a character that is no piece letter or digit 1-8");
+  EXPECT_EQ(out[2].rfind("Illegal", 0), std::string::npos) << out[2];
 }
 
 // The text with its line ends replaced in turn by those given.

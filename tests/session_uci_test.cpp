@@ -821,14 +821,10 @@ TEST(SessionUci, MalformedFenKeepsThePositionBefore) {
   const char kLetter[] = "the placement holds a character that is no piece letter or digit 1-8";
   const char kSide[] = "the side to move is neither w nor b";
   const Case cases[] = {
-      {"6k1/5ppp/8/8/8/5PPP/R5K1 w - - 0 1", kRanks},
-      {"6k1/5ppp/8/8/8/8/8/5PPP/R5K1 w - - 0 1", kRanks},
-      {"6k1/5ppp/8/8/8/8/5PPP/R5K w - - 0 1", kShort},
-      {"6k1/5ppp/8/8/8/8/5PP/R5K1 w - - 0 1", kShort},
-      {"6k1/5ppp/8/8/8/8/5PPP/RX4K1 w - - 0 1", kLetter},
-      {"6k1/5ppp/8/8/8/8/5PPP/0R5K1 w - - 0 1", kLetter},
-      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 x - - 0 1", kSide},
-      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 B - - 0 1", kSide},
+      {"6k1/5ppp/8/8/8/5PPP/R5K1 w - - 0 1", kRanks},     {"6k1/5ppp/8/8/8/8/8/5PPP/R5K1 w - - 0 1", kRanks},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K w - - 0 1", kShort},    {"6k1/5ppp/8/8/8/8/5PP/R5K1 w - - 0 1", kShort},
+      {"6k1/5ppp/8/8/8/8/5PPP/RX4K1 w - - 0 1", kLetter}, {"6k1/5ppp/8/8/8/8/5PPP/0R5K1 w - - 0 1", kLetter},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 x - - 0 1", kSide},    {"6k1/5ppp/8/8/8/8/5PPP/R5K1 B - - 0 1", kSide},
       {"6k1/5ppp/8/8/8/8/5PPP/R5K1 - - 0 1", kSide},
   };
   for (const Case& c : cases) {
@@ -856,9 +852,9 @@ TEST(SessionUci, TheHalfMoveClockIsTheFiftyMoveCount) {
     bool drawn;
   };
   const Case cases[] = {
-      {"99 80", true},  {"150 80", true}, {"99999999999999999999 80", true}, {"99", true},
-      {"0 80", false},  {"", false},      {"-99 80", false},                 {"x 80", false},
-      {"98x 80", false},
+      {"99 80", true},   {"150 80", true}, {"99999999999999999999 80", true},
+      {"99", true},      {"0 80", false},  {"", false},
+      {"-99 80", false}, {"x 80", false},  {"98x 80", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clocks);
@@ -1037,6 +1033,185 @@ const HeldPonderCase kHeldPonderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SessionUciHeldPonder, testing::ValuesIn(kHeldPonderCases),
                          [](const testing::TestParamInfo<HeldPonderCase>& info) { return info.param.name; });
 
+// The first move of the last principal variation in the lines: the move a
+// search that ended holds.
+std::string LastPvMove(const std::vector<std::string>& lines) {
+  const std::vector<std::string> moves = FirstPvMoves(lines);
+  return moves.empty() ? "" : moves.back();
+}
+
+// A held ponder move is answered once, by "ponderhit" or "stop", whatever
+// ran in between. Where a command changed the position since the search
+// ended, the move is answered but not played: the board and the next "go"
+// have the position the commands set, also when the move would be legal in
+// it.
+struct HeldAfterChangeCase {
+  const char* name;
+  const char* go;
+  bool while_running;  // the change comes during the search, which it ends
+  std::vector<std::string> between;
+  const char* release;
+  Game board;  // what the board holds afterwards
+};
+
+void PrintTo(const HeldAfterChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionUciHeldPonderAfterAChange : public testing::TestWithParam<HeldAfterChangeCase> {};
+
+const Game kPonderGame{"startpos", {"e2e4", "e7e5"}};
+const char kQueenEnding[] = "8/8/8/4k3/8/8/4K3/7Q w - - 0 1";
+
+TEST_P(SessionUciHeldPonderAfterAChange, AnsweredOnceWithTheHeldMove) {
+  const HeldAfterChangeCase& c = GetParam();
+  EngineSession engine;
+  ASSERT_TRUE(UciReady(engine));
+  EXPECT_EQ(Join(engine.Run(kPonderGame.Command())), "");
+  ASSERT_TRUE(engine.Send(c.go));
+  if (c.while_running) {
+    ASSERT_TRUE(engine.WaitForRegex("info depth [3-9] .* pv .*").matched) << engine.TranscriptText();
+    for (const std::string& line : c.between) ASSERT_TRUE(engine.Send(line));
+    ASSERT_TRUE(WaitUntilIdle(engine));
+  } else {
+    ASSERT_TRUE(WaitUntilIdle(engine));
+    for (const std::string& line : c.between) EXPECT_EQ(Join(engine.Run(line)), "") << line;
+  }
+  const std::string held = LastPvMove(engine.transcript());
+  ASSERT_TRUE(IsLegalIn(kPonderGame.fen, kPonderGame.moves, held)) << engine.TranscriptText();
+  ASSERT_TRUE(engine.Send(c.release));
+  const Answer answer = WaitBestmove(engine, 5000);
+  ASSERT_TRUE(answer.found) << engine.TranscriptText();
+  EXPECT_EQ(answer.best, held);
+  ExpectNothingMore(engine);
+  EXPECT_EQ(Join(engine.Run("brd")), Join(Diagram(FenAfter(c.board.fen, c.board.moves))));
+  ASSERT_TRUE(engine.Send("go depth 2"));
+  ExpectLegalAnswer(c.board, WaitBestmove(engine));
+  ExpectNothingMore(engine);
+}
+
+const HeldAfterChangeCase kHeldAfterChangeCases[] = {
+    {"LoadfenThenPonderhit",
+     "go ponder depth 5",
+     false,
+     {std::string("loadfen ") + kQueenEnding},
+     "ponderhit",
+     Game{kQueenEnding, {}}},
+    // The same men set up again: a new position all the same.
+    {"TheSamePositionLoadedThenPonderhit",
+     "go ponder depth 5",
+     false,
+     {"loadfen " + FenAfter(kPonderGame.fen, kPonderGame.moves)},
+     "ponderhit",
+     Game{FenAfter(kPonderGame.fen, kPonderGame.moves), {}}},
+    {"UndoThenPonderhit", "go ponder depth 5", false, {"undo"}, "ponderhit", Game{"startpos", {"e2e4"}}},
+    {"PositionThenPonderhit",
+     "go ponder depth 5",
+     false,
+     {"position startpos moves d2d4"},
+     "ponderhit",
+     Game{"startpos", {"d2d4"}}},
+    {"PositionThenStop",
+     "go ponder depth 5",
+     false,
+     {"position startpos moves d2d4"},
+     "stop",
+     Game{"startpos", {"d2d4"}}},
+    {"UcinewgameThenPonderhit", "go ponder depth 5", false, {"ucinewgame"}, "ponderhit", Game{}},
+    {"UcinewgameThenStop", "go ponder depth 5", false, {"ucinewgame"}, "stop", Game{}},
+    {"UndoDuringTheSearchThenPonderhit", "go ponder", true, {"undo"}, "ponderhit", Game{"startpos", {"e2e4"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionUciHeldPonderAfterAChange, testing::ValuesIn(kHeldAfterChangeCases),
+                         [](const testing::TestParamInfo<HeldAfterChangeCase>& info) { return info.param.name; });
+
+// A "go" that comes while a ponder result is held gives that answer first,
+// then its own: each "go" gets one "bestmove".
+TEST(SessionUci, AGoGivesTheHeldPonderAnswerFirst) {
+  EngineSession engine;
+  ASSERT_TRUE(UciReady(engine));
+  EXPECT_EQ(Join(engine.Run(kPonderGame.Command())), "");
+  ASSERT_TRUE(engine.Send("go ponder depth 5"));
+  ASSERT_TRUE(WaitUntilIdle(engine));
+  const std::string held = LastPvMove(engine.transcript());
+  const Game next{"startpos", {"d2d4"}};
+  EXPECT_EQ(Join(engine.Run(next.Command())), "");
+  ASSERT_TRUE(engine.Send("go depth 3"));
+  const Answer first = WaitBestmove(engine);
+  ASSERT_TRUE(first.found) << engine.TranscriptText();
+  EXPECT_EQ(first.best, held);
+  const Answer second = WaitBestmove(engine);
+  ExpectLegalAnswer(next, second);
+  ExpectNothingMore(engine);
+}
+
+// A change that a command makes to the board stands at the next "go", however
+// the board then looks: like the last position a tool looked at, or like the
+// board after the engine's own answer. "$1" stands for the first answer.
+struct ChangeStandsCase {
+  const char* name;
+  std::vector<ExtraFile> files;
+  struct Step {
+    std::string line;
+    bool answered = false;  // the line starts a search, which answers
+  };
+  std::vector<Step> steps;  // after "position startpos moves e2e4"
+  Game searched;
+};
+
+void PrintTo(const ChangeStandsCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionUciChangeStands : public testing::TestWithParam<ChangeStandsCase> {};
+
+std::string WithFirstAnswer(std::string text, const std::vector<std::string>& answers) {
+  const size_t at = text.find("$1");
+  if (at != std::string::npos && !answers.empty()) text.replace(at, 2, answers[0]);
+  return text;
+}
+
+TEST_P(SessionUciChangeStands, TheNextGoSearchesTheChangedPosition) {
+  const ChangeStandsCase& c = GetParam();
+  EngineSession engine(SessionOptions{.files = c.files});
+  ASSERT_TRUE(UciReady(engine));
+  EXPECT_EQ(Join(engine.Run(kBlackToMove.Command())), "");
+  std::vector<std::string> answers;
+  for (const ChangeStandsCase::Step& step : c.steps) {
+    const std::string line = WithFirstAnswer(step.line, answers);
+    if (!step.answered) {
+      engine.Run(line, 60000);
+      continue;
+    }
+    ASSERT_TRUE(engine.Send(line));
+    const Answer answer = WaitBestmove(engine);
+    ASSERT_TRUE(answer.found) << engine.TranscriptText();
+    answers.push_back(answer.best);
+  }
+  Game searched = c.searched;
+  for (std::string& move : searched.moves) move = WithFirstAnswer(move, answers);
+  ASSERT_TRUE(engine.Send("go depth 1"));
+  ExpectLegalAnswer(searched, WaitBestmove(engine));
+  ExpectNothingMore(engine);
+}
+
+const ChangeStandsCase kChangeStandsCases[] = {
+    // The tool's last position is the initial one, as after "new".
+    {"NewAfterEpdevl",
+     {{"t.epd", "8/8/8/4k3/8/8/4K3/7Q w - - 0 1\n" + std::string(kStartFen) + "\n"}},
+     {{"epdevl t.epd"}, {"new"}},
+     Game{}},
+    {"LoadfenOfTheToolsLastPosition",
+     {{"t.epd", std::string(kStartFen) + "\n" + kQueenEnding + "\n"}},
+     {{"epdevl t.epd"}, {std::string("loadfen ") + kQueenEnding}},
+     Game{kQueenEnding, {}}},
+    // Taken back and typed again, the engine's answer is the front end's
+    // move; the engine answers that in turn.
+    {"TheAnswerTakenBackAndTyped",
+     {},
+     {{"go depth 3", true}, {"undo"}, {"$1", true}},
+     Game{"startpos", {"e2e4", "$1"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionUciChangeStands, testing::ValuesIn(kChangeStandsCases),
+                         [](const testing::TestParamInfo<ChangeStandsCase>& info) { return info.param.name; });
+
 // ---- the limits of a "go" line ----
 
 // Each "go" line gives all its limits: a bare "go" (or one that gives no
@@ -1118,6 +1293,63 @@ TEST(SessionUci, AMateOnTheHundredthPlyIsPlayed) {
     const Answer answer = WaitBestmove(engine);
     ExpectLegalAnswer(game, answer);
     EXPECT_EQ(answer.best, c.mate) << engine.TranscriptText();
+  }
+}
+
+// A mate found a few plies of the count earlier comes back when the sides
+// shuffle: the same position, a higher count. Where the moves to that mate
+// would now fill the count first, the table's mate is no mate: the engine
+// that found it plays as a fresh one does, the move that starts the count
+// again where there is one, and shows no mate that its own line reaches
+// only past the limit (for the side to mate, nor for the side mated).
+TEST(SessionUci, AMateTheFiftyMoveCountNoLongerAllowsIsNotPromised) {
+  struct Case {
+    const char* position;  // placement, side, castling and en passant
+    int found_at, later;   // counts of the two searches
+    bool resets;           // the answer later starts the count again
+  };
+  const Case cases[] = {
+      {"8/8/8/8/5R2/1K6/7P/2k5 w - -", 94, 98, true},
+      {"8/8/8/8/5R2/1K6/8/2k5 w - -", 94, 98, false},
+      {"2K5/7p/1k6/5r2/8/8/8/8 b - -", 94, 98, true},
+      {"8/8/8/8/4K3/8/1Q5P/6k1 w - -", 94, 98, true},
+      {"8/8/8/8/4K3/8/1Q6/6k1 w - -", 94, 98, false},
+      {"8/8/8/8/7Q/4K3/7P/6k1 w - -", 94, 98, true},
+      {"8/8/8/8/7Q/4K3/8/6k1 w - -", 94, 98, false},
+      {"8/8/8/8/8/8/7P/k3KQ2 w - -", 90, 98, true},
+      // The side to move is mated in two at the first count.
+      {"8/8/8/8/5R2/1K6/7P/1k6 b - -", 94, 97, false},
+      {"8/8/8/8/5R2/1K6/8/1k6 b - -", 94, 97, false},
+      {"1K6/8/1k6/5r2/8/8/8/8 w - -", 94, 97, false},
+  };
+  auto fen = [](const Case& c, int count) { return std::string(c.position) + " " + std::to_string(count) + " 60"; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    EngineSession engine;
+    ASSERT_TRUE(UciReady(engine));
+    const Game first{fen(c, c.found_at), {}};
+    EXPECT_EQ(Join(engine.Run(first.Command())), "");
+    ASSERT_TRUE(engine.Send("go depth 12"));
+    const Answer found = WaitBestmove(engine);
+    ExpectLegalAnswer(first, found);
+    ASSERT_FALSE(found.before.empty());
+    EXPECT_NE(found.before.back().find(" score mate "), std::string::npos) << "no mate to remember\n"
+                                                                           << Join(found.before);
+    EXPECT_EQ(MateBeyondFiftyMoves(first.fen, {}, found.before), "");
+
+    // The same engine, its table holding that mate, and a fresh one.
+    const Game later{fen(c, c.later), {}};
+    EngineSession fresh;
+    ASSERT_TRUE(UciReady(fresh));
+    for (EngineSession* e : {&engine, &fresh}) {
+      SCOPED_TRACE(e == &engine ? "the engine that found the mate" : "a fresh engine");
+      EXPECT_EQ(Join(e->Run(later.Command())), "");
+      ASSERT_TRUE(e->Send("go depth 12"));
+      const Answer answer = WaitBestmove(*e);
+      ExpectLegalAnswer(later, answer);
+      EXPECT_EQ(MateBeyondFiftyMoves(later.fen, {}, answer.before), "") << Join(answer.before);
+      if (c.resets) EXPECT_EQ(FiftyCountAfter(later.fen, {answer.best}), 0) << answer.best;
+    }
   }
 }
 

@@ -155,6 +155,185 @@ TEST(SessionXboardNoClock, AResumedGameNeverThinksLongerThanTwiceTheAverageMove)
   }
 }
 
+// ---- the clock the front end gave ----
+
+// The depth of the last thinking line before a move.
+int FinalDepth(const WaitResult& result) {
+  for (auto line = result.lines.rbegin(); line != result.lines.rend(); ++line)
+    if (IsThinkingLine(*line)) return std::stoi(*line);
+  return -1;
+}
+
+// The engine plays both sides, one "go" a ply, from where the game stands;
+// the seconds from each "go" to its move, summed. Fails the test on a
+// missing or illegal move.
+double PlayBothSides(EngineSession& engine, std::vector<std::string>* game, int plies, double* longest) {
+  double thinking = 0;
+  *longest = 0;
+  for (int ply = 0; ply < plies; ply++) {
+    const Clock::time_point sent = Clock::now();
+    EXPECT_TRUE(engine.Send("go"));
+    const std::string move = MoveOf(engine.WaitForPrefix("move ", 30000));
+    const double seconds = SecondsSince(sent);
+    thinking += seconds;
+    if (seconds > *longest) *longest = seconds;
+    EXPECT_TRUE(IsLegalIn("startpos", *game, move)) << move << " after " << Join(*game) << engine.TranscriptText();
+    if (move.empty()) break;
+    game->push_back(move);
+  }
+  return thinking;
+}
+
+// The first 60 plies of a real game: White's move 31 is next.
+std::vector<std::string> GameToMove31() {
+  return Split(
+      "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 a4c6 d7c6 f1e1 f6d7 d2d4 e5d4 d1d4 e8g8 c1f4 d7c5 "
+      "d4e3 c8g4 f3d4 d8d7 b1c3 a8d8 d4f5 c5e6 f5e7 d7e7 f4g3 g4h5 f2f3 f7f6 h2h3 h7h6 g1h2 h5f7 a1d1 b7b6 "
+      "a2a3 a6a5 c3e2 d8d1 e1d1 f8d8 d1d3 c6c5 e3d2 c7c6 d3d8 e6d8 d2f4 b6b5 f4b8 g8h7 g3d6 e7d7 e2g3 d8e6");
+}
+
+// A front end that sends "time" once and then no more (its clock switched
+// off, or sent now and then): each move runs the last reading on, less what
+// the moves since have used. With 40 moves a period and 3 seconds read at
+// move 31, the 19 plies up to White's move 40, which ends the period (the
+// engine plays both sides on the one clock), stay within the 3 seconds; a
+// reading shared out afresh at every move gives them several times that.
+TEST(SessionXboardClock, AReadingThatStopsComingRunsOn) {
+  EngineSession engine;
+  std::vector<std::string> game = GameToMove31();
+  ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "easy", "nopost", "level 40 0:03 0", "force"}));
+  for (const std::string& move : game) ASSERT_TRUE(engine.Send(move));
+  ASSERT_TRUE(engine.Send("time 300"));
+  ASSERT_TRUE(engine.Send("otim 300"));
+  ASSERT_TRUE(engine.Sync().matched);
+  double longest = 0;
+  const double thinking = PlayBothSides(engine, &game, 19, &longest);
+  // The pipes' and output's share of each move besides.
+  EXPECT_LT(thinking, 3.0 + 19 * 0.05) << engine.TranscriptText();
+}
+
+// A level with a base of 0 and an increment (Knights sends "level 0 0 1")
+// is a clock of the increment a move: no move takes longer than that, give
+// or take the last poll.
+struct IncrementCase {
+  const char* level;
+  double increment;  // seconds
+};
+void PrintTo(const IncrementCase& c, std::ostream* os) { *os << c.level; }
+
+class SessionXboardIncrementOnly : public testing::TestWithParam<IncrementCase> {};
+
+TEST_P(SessionXboardIncrementOnly, NoMoveTakesLongerThanTheIncrement) {
+  EngineSession engine;
+  ASSERT_TRUE(ReadyAfter(engine, {"xboard", "new", "easy", "nopost", GetParam().level}));
+  std::vector<std::string> game;
+  double longest = 0;
+  PlayBothSides(engine, &game, 4, &longest);
+  EXPECT_LT(longest, GetParam().increment + 0.25) << engine.TranscriptText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SessionXboardIncrementOnly,
+                         testing::Values(IncrementCase{"level 0 0 1", 1.0}, IncrementCase{"level 0 0:00 2", 2.0}),
+                         [](const testing::TestParamInfo<IncrementCase>& info) {
+                           return "Seconds" + std::to_string(int(info.param.increment));
+                         });
+
+// A ponder hit is planned on the clock the front end sent during the
+// ponder search, from the moment of the hit: with half a second left, the
+// answer comes within it. The search was planned on the minute the clock
+// read before the engine's last move.
+TEST(SessionXboardClock, APonderHitIsPlannedOnTheLatestReading) {
+  struct Case {
+    const char* reading;
+    double within;  // seconds: all of half a second, half of a second and a half
+  };
+  const std::string fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9";
+  for (const Case c : {Case{"time 50", 0.5}, Case{"time 150", 0.75}}) {
+    SCOPED_TRACE(c.reading);
+    EngineSession engine;
+    ASSERT_TRUE(ReadyAfter(
+        engine, {"xboard", "new", "hard", "nopost", "level 0 1 0", "setboard " + fen, "time 6000", "otim 6000"}));
+    ASSERT_TRUE(engine.Send("go"));
+    const std::string move = MoveOf(engine.WaitForPrefix("move ", 30000));
+    ASSERT_TRUE(IsLegalIn(fen, {}, move)) << move << engine.TranscriptText();
+    const WaitResult hint = engine.WaitForPrefix("Hint: ", 5000);
+    ASSERT_TRUE(hint.matched) << engine.TranscriptText();
+    const std::string predicted = hint.match().substr(6);
+    ASSERT_TRUE(IsLegalIn(fen, {move}, predicted)) << hint.match();
+    // The opponent thinks half a second; its clock reading comes first.
+    Pause(500);
+    ASSERT_TRUE(engine.Send(c.reading));
+    ASSERT_TRUE(engine.Send("otim 6000"));
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(engine.Send(predicted));
+    const std::string answer = MoveOf(engine.WaitForPrefix("move ", 30000));
+    const double seconds = SecondsSince(sent);
+    ASSERT_TRUE(IsLegalIn(fen, {move, predicted}, answer)) << answer << engine.TranscriptText();
+    EXPECT_LT(seconds, c.within) << engine.TranscriptText();
+  }
+}
+
+// What a game or a dialect leaves behind does not time the next game: "new"
+// forgets the clock readings, and "xboard" a UCI "go"'s clock and increment.
+// A front end that sends "sd" and no "time" gets that depth (a fresh engine
+// searches depth 7 here at once); python-chess plays a game with a clock and
+// then one with a depth limit just so.
+struct LeftoverCase {
+  const char* name;
+  std::vector<std::string> game;  // lines that end in a search, when any
+  std::vector<std::string> after;
+};
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionXboardLeftoverClock : public testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(SessionXboardLeftoverClock, DoesNotCutTheNextGamesDepthShort) {
+  EngineSession engine;
+  ASSERT_TRUE(Ready(engine));
+  for (const std::string& line : GetParam().game) ASSERT_TRUE(engine.Send(line));
+  if (!GetParam().game.empty()) {
+    ASSERT_TRUE(engine.WaitForRegex("^(move|bestmove) .*").matched) << engine.TranscriptText();
+  }
+  for (const std::string& line : GetParam().after) ASSERT_TRUE(engine.Send(line));
+  for (const char* line : {"new", "easy", "post", "sd 7"}) ASSERT_TRUE(engine.Send(line));
+  ASSERT_TRUE(engine.Sync().matched);
+  ASSERT_TRUE(engine.Send("e2e4"));
+  const WaitResult move = engine.WaitForPrefix("move ", 30000);
+  ASSERT_TRUE(move.matched) << engine.TranscriptText();
+  EXPECT_EQ(FinalDepth(move), 7) << engine.TranscriptText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialects, SessionXboardLeftoverClock,
+    testing::Values(LeftoverCase{"XboardGame", {"xboard", "new", "easy", "time 20", "otim 20", "e2e4"}, {}},
+                    LeftoverCase{"UciGo", {"uci", "position startpos", "go wtime 50"}, {"xboard"}},
+                    LeftoverCase{"ConsoleTime", {}, {"time 50", "xboard"}}),
+    [](const testing::TestParamInfo<LeftoverCase>& info) { return info.param.name; });
+
+// A UCI increment is no part of an xboard game: after "xboard" and "new", a
+// 20-second clock with no increment plans about a second for the first move
+// (at most four times that when its score falls), not half of the clock.
+TEST(SessionXboardLeftoverClock, AUciIncrementDoesNotOutliveXboard) {
+  struct Case {
+    std::vector<std::string> before;
+  };
+  for (const Case& c : {Case{{"uci", "position startpos"}}, Case{{}}}) {
+    SCOPED_TRACE(c.before.empty() ? "console" : "uci");
+    EngineSession engine;
+    ASSERT_TRUE(Ready(engine));
+    for (const std::string& line : c.before) ASSERT_TRUE(engine.Send(line));
+    ASSERT_TRUE(engine.Send("go wtime 1000 btime 1000 winc 600000 binc 600000"));
+    ASSERT_TRUE(engine.WaitForRegex("^(move|bestmove) .*").matched) << engine.TranscriptText();
+    for (const char* line : {"xboard", "new", "easy", "nopost", "time 2000", "otim 2000"})
+      ASSERT_TRUE(engine.Send(line));
+    ASSERT_TRUE(engine.Sync().matched);
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(engine.Send("e2e4"));
+    ASSERT_FALSE(MoveOf(engine.WaitForPrefix("move ", 30000)).empty()) << engine.TranscriptText();
+    EXPECT_LT(SecondsSince(sent), 6.0) << engine.TranscriptText();
+  }
+}
+
 // ---- ping during the engine's own search ----
 
 // A front end that pings while the engine is on move learns from the pong
