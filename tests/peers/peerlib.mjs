@@ -3,6 +3,7 @@
 // reporting. Every check lives here or in the two game scripts, so that a
 // failure always names the game, the ply and the exact lines exchanged.
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { Chess } from 'chessops/chess';
 import { parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
 import { parseUci } from 'chessops/util';
@@ -39,6 +40,87 @@ export function reportFailure(err, context, tail = 40) {
   process.exitCode = 1;
 }
 
+// ---- The time a program spends of its own ----
+// On a loaded machine the wall clock runs on while a program that wants the
+// processor waits for it: a move can come late without the engine having
+// thought a moment too long. Linux counts, for each thread, the time it ran
+// and the time it waited runnable on a run queue (/proc/PID/task/TID/schedstat,
+// nanoseconds). A program's own time over a stretch is the wall time less
+//   - the run-queue wait of its main thread, and
+//   - the run-queue wait of this script's main thread between its last going
+//     idle and its reading of the last line: the answer waited in the pipe
+//     while this script waited for a processor (its waits before the answer
+//     was written delay nothing),
+// and never less than the time the main thread ran. Time the program spends
+// asleep (a timer, a blocking wait of its own) stays its own: an engine that
+// sleeps past its clock overruns as surely as one that computes past it. The
+// CPU time alone would excuse the sleeper; the engine's own report ('info
+// time') reads the same wall clock and is stalled with it.
+// The engine thinks on its one thread, the fake engine on node's main thread.
+// Waits of other threads are left out: a helper thread starved while the
+// main thread sleeps delays no answer, and would excuse the sleep. An engine
+// that thinks on other threads is timed all but by the wall clock.
+// A wait is counted only once the thread runs again, so a wait for output
+// does not end while the program is held up at that moment (runnable, and
+// running for less than half of a short look).
+// Where /proc does not tell (another system), the wall clock counts.
+const SELF_SCHEDSTAT = `/proc/self/task/${process.pid}/schedstat`;
+const HELD_UP_LOOK_MS = 20;
+// A stalled program is waited for on its own time, but no wait outlasts this
+// many times its length on the wall clock (plus a second).
+const WALL_CAP_FACTOR = 20;
+
+function readSchedstat(path) {
+  try {
+    const [run, wait] = readFileSync(path, 'utf8').split(' ').map(Number);
+    return Number.isFinite(run) && Number.isFinite(wait) ? { run: run / 1e6, wait: wait / 1e6 } : null;
+  } catch { return null; }
+}
+
+export const CAN_TELL_STALLS = readSchedstat(SELF_SCHEDSTAT) !== null;
+
+// Run and wait times (ms) of the main thread of pid, with its state when
+// asked for ('R': running or runnable); null when /proc does not tell.
+function mainThreadTimes(pid, withState = false) {
+  if (!CAN_TELL_STALLS || !pid) return null;
+  const t = readSchedstat(`/proc/${pid}/task/${pid}/schedstat`);
+  if (t && withState) {
+    // The state follows the command name, which may hold ") " itself.
+    try { const st = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8'); t.state = st[st.lastIndexOf(') ') + 2]; } catch { return null; }
+  }
+  return t;
+}
+
+// The figures of a stretch that began at mark: wall, own (as above), run
+// and waited (of the main thread), selfWaited (this script's wait to read
+// the last line, readWait, if read within the stretch), all in ms, and
+// measured (false when the wall clock had to do).
+function timeSince(pid, mark, readWait) {
+  const wall = performance.now() - mark.wall;
+  const now = mainThreadTimes(pid);
+  if (!now || !mark.main) return { wall, own: wall, run: 0, waited: 0, selfWaited: 0, measured: false };
+  const run = now.run - mark.main.run, waited = now.wait - mark.main.wait;
+  const selfWaited = readWait.at >= mark.wall ? readWait.ms : 0;
+  const own = Math.min(wall, Math.max(run, wall - waited - selfWaited));
+  return { wall, own, run, waited, selfWaited, measured: true };
+}
+
+// How a stretch's time splits, for the stall and loss messages.
+export function timeText(t) {
+  if (!t.measured) return `${Math.round(t.wall)} ms on the wall clock`;
+  return `${Math.round(t.own)} ms of its own time (${Math.round(t.wall)} ms on the wall clock, of which it waited ${Math.round(t.waited)} ms ` +
+    `for a processor and this script ${Math.round(t.selfWaited)} ms; ${Math.round(t.run)} ms running)`;
+}
+
+// The closing note on the machine: how much time it took from the engine
+// (not charged to its clock) and how many moves it stalled past the allowed
+// time; null when there is little to say.
+export function machineNote(notCharged, stalls) {
+  if (!CAN_TELL_STALLS) return 'note: no run-queue figures in /proc here: moves were timed by the wall clock, which a loaded machine stretches';
+  if (notCharged < 1000 && !stalls) return null;
+  return `note: the machine held the engine up ${Math.round(notCharged)} ms in all, not charged to its clock; ${stalls} moves stalled past the allowed time`;
+}
+
 // A program spoken to line by line. Lines are consumed strictly in order
 // (next()), so that no output of the engine escapes the checks.
 const started = new Set();
@@ -59,12 +141,19 @@ export class LineProcess {
     this.exitCode = null;
     this.exitSignal = null;
     this.t0 = Date.now();
+    // This script's run-queue wait when it last went idle for this program's
+    // output, and its wait from then to the reading of the last output.
+    this.idleWait = null;
+    this.readWait = { at: 0, ms: 0 };
     this.proc = spawn(argv[0], argv.slice(1), { cwd: cwd || process.cwd(), stdio: ['pipe', 'pipe', 'pipe'] });
     this.spawnError = null;
     this.proc.on('error', e => { this.spawnError = e; this.onExit(null, null); });
     this.proc.stdin.on('error', () => { });   // a dead engine is reported by the exit handler
     let buf = '';
     this.proc.stdout.on('data', d => {
+      const self = readSchedstat(SELF_SCHEDSTAT);
+      this.readWait = { at: performance.now(), ms: self && this.idleWait !== null ? self.wait - this.idleWait : 0 };
+      this.idleWait = null;
       buf += d.toString();
       let i;
       while ((i = buf.indexOf('\n')) >= 0) {
@@ -108,20 +197,60 @@ export class LineProcess {
     if (!this.exited) this.proc.stdin.write(line + '\n');
   }
 
+  // The start of a stretch timed by since().
+  mark() {
+    return { wall: performance.now(), main: mainThreadTimes(this.pid()) };
+  }
+
+  pid() { return this.exited ? 0 : this.proc.pid; }
+
+  // The wall and own time of this program since mark (see timeSince).
+  since(mark) { return timeSince(this.pid(), mark, this.readWait); }
+
+  // Whether ms milliseconds of the program's own time since mark have
+  // passed, and it is not held up at this moment; or, regardless, the wall
+  // clock cap. Reads /proc only once ms have passed on the wall clock, which
+  // own time never runs ahead of; may take a short look.
+  async ownTimeUp(mark, ms) {
+    const wall = performance.now() - mark.wall;
+    if (wall < ms) return false;
+    if (wall >= WALL_CAP_FACTOR * Math.max(ms, 0) + 1000) return true;
+    if (this.since(mark).own < ms) return false;
+    return !(await this.heldUp());
+  }
+
+  // Whether the program's main thread is runnable but gets less than half
+  // of a processor over a short look: a wait not yet counted.
+  async heldUp() {
+    const before = mainThreadTimes(this.pid(), true);
+    if (!before || before.state !== 'R') return false;
+    await new Promise(r => setTimeout(r, HELD_UP_LOOK_MS));
+    const now = mainThreadTimes(this.pid(), true);
+    return !!now && now.state === 'R' && now.run - before.run < HELD_UP_LOOK_MS / 2;
+  }
+
   // The next output line; null when the process has ended and nothing is
-  // left, undefined after ms milliseconds without output.
-  async next(ms) {
-    const deadline = Date.now() + ms;
+  // left, undefined once ms milliseconds of the program's own time (from
+  // mark, by default now) have passed without output.
+  async next(ms, mark = this.mark()) {
     for (; ;) {
       if (this.queue.length) return this.queue.shift();
       // Output may still be in the pipe when the exit event arrives.
       if (this.exited) { await new Promise(r => setTimeout(r, 20)); if (this.queue.length) continue; return null; }
-      const left = deadline - Date.now();
-      if (left <= 0) return undefined;
+      if (await this.ownTimeUp(mark, ms)) { if (this.queue.length) continue; return undefined; }
+      if (this.queue.length) continue;
+      // Own time never runs ahead of the wall clock.
+      const wall = performance.now() - mark.wall;
+      const left = wall < ms ? ms - wall : Math.max(10, ms - this.since(mark).own);
+      // Output that comes while this script is idle here (and only here) is
+      // read with the wait measured from now.
+      const self = readSchedstat(SELF_SCHEDSTAT);
+      this.idleWait = self ? self.wait : null;
       let timer;
       await new Promise(resolve => { this.waiter = resolve; timer = setTimeout(resolve, left); });
       clearTimeout(timer);
       this.waiter = null;
+      this.idleWait = null;
     }
   }
 

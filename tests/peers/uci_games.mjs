@@ -15,11 +15,17 @@
 // engine that declares the check option Ponder, so the engine must declare
 // it, and it is set as they set it.
 //
+// The clock and the waits run on the engine's own time (peerlib.mjs): a move
+// that the machine stalled past the clock (the engine waited for a processor)
+// is printed as a stall and charged only the engine's own time; the game goes
+// on, as the move itself was made in time. A move whose own time (computing
+// or sleeping) is past the clock loses on time.
+//
 // Exit code 0 when every game ended by the rules or the ply limit with no
 // protocol error; 1 on an illegal or malformed move, a missing bestmove, a
 // false game-over claim, a lost clock, a crash or an unclean exit.
 import { appendFileSync } from 'node:fs';
-import { LineProcess, Referee, TestFailure, parseArgs, reportFailure, openingLines, killStarted } from './peerlib.mjs';
+import { LineProcess, Referee, TestFailure, parseArgs, reportFailure, openingLines, killStarted, timeText, machineNote } from './peerlib.mjs';
 
 const args = parseArgs(process.argv.slice(2), {
   peer: '/usr/games/stockfish', games: 2, limit: 'nodes', nodes: 4000, 'peer-nodes': 2000,
@@ -30,8 +36,8 @@ if (!args.engine) { console.log('usage: node uci_games.mjs --engine PATH [option
 const GAMES = +args.games, MAXPLY = +args.maxply;
 const [TC_BASE, TC_INC] = String(args.tc).split('+').map(x => Math.round(1000 * Number(x || 0)));
 if (!['nodes', 'movetime', 'clock'].includes(args.limit)) { console.log(`unknown --limit ${args.limit}`); process.exit(2); }
-// Time the engine may run over its clock before it counts as lost: pipe and
-// scheduling delays of a loaded test machine, not thinking time.
+// Time the engine may run over its clock before it counts as lost: pipe
+// delays and what the run-queue figures miss, not thinking time.
 const CLOCK_SLACK = 150, MOVETIME_SLACK = 1000;
 const OPENINGS = openingLines(args.openings, ['e2e4 e7e5 g1f3 b8c6', 'd2d4 d7d5 c2c4 e7e6', 'c2c4 g8f6 b1c3 e7e5']);
 
@@ -102,7 +108,7 @@ async function startUci(label, cmd, cwd, opts, strict) {
   return { p, lines };
 }
 
-const stats = { infoLines: 0, pvMoves: 0, ponderMoves: 0, unexpected: [], maxNodes: 0, lastNodes: 0, ponderSearches: 0, ponderHits: 0, ponderMisses: 0 };
+const stats = { infoLines: 0, pvMoves: 0, ponderMoves: 0, unexpected: [], maxNodes: 0, lastNodes: 0, ponderSearches: 0, ponderHits: 0, ponderMisses: 0, lastNps: null, stalls: 0, notCharged: 0 };
 
 // Checks one info line of the engine against the position it searches.
 function checkInfo(line, ref, p, root = ref.pos) {
@@ -117,6 +123,7 @@ function checkInfo(line, ref, p, root = ref.pos) {
     if (at(k) >= 0 && !/^\d+$/.test(tok[at(k) + 1] || '')) throw new TestFailure(`${p.label}: '${k}' is not a count in '${line}'`, p);
   }
   if (at('nodes') >= 0) stats.lastNodes = Math.max(stats.lastNodes, +tok[at('nodes') + 1]);
+  if (at('nps') >= 0) stats.lastNps = +tok[at('nps') + 1];
   if (args['no-pv-check']) return;
   if (at('currmove') >= 0) {
     const r = ref.checkLine([tok[at('currmove') + 1]], root);
@@ -140,31 +147,39 @@ function goCommand(stm, clock) {
 }
 
 // Reads up to the engine's bestmove, checking every info line against the
-// position searched; returns the parsed line. after names the command the
-// wait is for.
-async function readBestmove(e, ref, root, limit, after) {
-  const t0 = Date.now();
+// position searched; returns the parsed line and the time since mark (taken
+// before the command was sent). after names the command the wait is for.
+async function readBestmove(e, ref, root, limit, after, mark = e.mark()) {
   stats.lastNodes = 0;
+  stats.lastNps = null;
   for (; ;) {
-    const line = await e.next(limit - (Date.now() - t0));
+    const line = await e.next(limit, mark);
     if (line === null) throw new TestFailure(`${e.label} ${e.describeExit()} while searching at ply ${ref.ply} (${ref.fen()})`, e);
     if (line === undefined) throw new TestFailure(`${e.label}: no bestmove within ${limit} ms of '${after}' at ply ${ref.ply} (${ref.fen()})`, e);
     if (line.startsWith('info')) { checkInfo(line, ref, e, root); continue; }
     if (!line.startsWith('bestmove')) { stats.unexpected.push(line); continue; }
     const m = /^bestmove (\S+)(?: ponder (\S+))?$/.exec(line.trim());
     if (!m) throw new TestFailure(`${e.label}: malformed bestmove line '${line}'`, e);
-    return { m, line, spent: Date.now() - t0 };
+    return { m, line, time: e.since(mark) };
   }
+}
+
+// A move past the allowed time on the wall clock but not on the engine's
+// own: printed, counted, and not a loss.
+function noteStall(ref, t, allowed, what) {
+  stats.stalls++;
+  console.log(`stall at ply ${ref.ply}: the machine held the engine up: ${timeText(t)} against ${what} of ${Math.round(allowed)} ms` +
+    `${stats.lastNps !== null ? `; last reported speed ${stats.lastNps} nodes/s` : ''}: not a loss on time`);
 }
 
 // The lines the engine printed while pondering: info lines about the
 // ponder position, and no bestmove before "ponderhit" or "stop". Ends with an
 // "isready" that must be answered during the search.
 async function checkPondering(e, ref, ponder) {
+  const mark = e.mark();
   e.send('isready');
-  const t0 = Date.now();
   for (; ;) {
-    const line = await e.next(5000 - (Date.now() - t0));
+    const line = await e.next(5000, mark);
     if (line === null) throw new TestFailure(`${e.label} ${e.describeExit()} while pondering at ply ${ref.ply}`, e);
     if (line === undefined) throw new TestFailure(`${e.label}: no readyok within 5000 ms of 'isready' while pondering`, e);
     if (line === 'readyok') return;
@@ -177,8 +192,9 @@ async function checkPondering(e, ref, ponder) {
 // Ends a ponder search that missed (or outlived the game): after "stop" its
 // bestmove must come and be legal in the ponder position.
 async function stopPondering(e, ref, ponder) {
+  const mark = e.mark();
   e.send('stop');
-  const { m, line } = await readBestmove(e, ref, ponder.pos, 5000, 'stop');
+  const { m, line } = await readBestmove(e, ref, ponder.pos, 5000, 'stop', mark);
   if (m[1] === '0000' || m[1] === '(none)') {
     if (!ponder.hasMoves) return;
     throw new TestFailure(`${e.label}: '${line}' after 'stop' of a ponder search with legal moves`, e);
@@ -198,24 +214,32 @@ async function askEngine(e, ref, clock, ponder) {
   if (ponder) await checkPondering(e, ref, ponder);
   if (ponder && ponder.ply === ref.ply && ref.moves[ref.ply - 1] === ponder.move) {
     stats.ponderHits++;
+    const mark = e.mark();
     e.send('ponderhit');
     go = 'ponderhit';
-    t = await readBestmove(e, ref, ref.pos, limit, go);
+    t = await readBestmove(e, ref, ref.pos, limit, go, mark);
   } else {
     if (ponder) { stats.ponderMisses++; await stopPondering(e, ref, ponder); }
     await ready(e);
     e.send(`position startpos${ref.ply ? ' moves ' + ref.moves.join(' ') : ''}`);
+    const mark = e.mark();
     e.send(go);
-    t = await readBestmove(e, ref, ref.pos, limit, go);
+    t = await readBestmove(e, ref, ref.pos, limit, go, mark);
   }
-  const { m, line, spent } = t;
+  const { m, line, time } = t;
   if (stats.lastNodes > stats.maxNodes) { stats.maxNodes = stats.lastNodes; stats.maxNodesAt = `ply ${ref.ply}, ${ref.fen()}`; }
+  // The clock is charged the engine's own time; the rest was the machine's.
+  stats.notCharged += time.wall - time.own;
   if (args.limit === 'clock') {
-    clock[stm] -= spent;
-    if (clock[stm] < -CLOCK_SLACK) throw new TestFailure(`${e.label} lost on time at ply ${ref.ply}: ${spent} ms spent, clock now ${clock[stm]} ms`, e);
+    const before = clock[stm];
+    clock[stm] = Math.round(before - time.own);
+    if (clock[stm] < -CLOCK_SLACK) throw new TestFailure(`${e.label} lost on time at ply ${ref.ply}: ${timeText(time)} on a clock of ${before} ms, clock now ${clock[stm]} ms`, e);
+    if (before - time.wall < -CLOCK_SLACK) noteStall(ref, time, before, 'its clock');
     clock[stm] += TC_INC;
-  } else if (args.limit === 'movetime' && spent > +args.movetime + MOVETIME_SLACK) {
-    throw new TestFailure(`${e.label} took ${spent} ms for '${go}' (movetime ${args.movetime}) at ply ${ref.ply}`, e);
+  } else if (args.limit === 'movetime') {
+    const allowed = +args.movetime + MOVETIME_SLACK;
+    if (time.own > allowed) throw new TestFailure(`${e.label} took ${timeText(time)} for '${go}' (movetime ${args.movetime}) at ply ${ref.ply}`, e);
+    if (time.wall > allowed) noteStall(ref, time, allowed, `movetime ${args.movetime} and its slack`);
   }
   if (m[1] === '0000' || m[1] === '(none)') return { move: null, ponder: null, line };
   const mv = ref.check(m[1]);
@@ -288,14 +312,17 @@ async function playGame(e, s, gameNo, opening, engineWhite) {
       // The engine thinks on the peer's time about the reply it predicted.
       if (ponderNext) { ponder = startPondering(e, ref, clock, ponderNext); ponderNext = null; }
       const clockStm = ref.turn === 'white' ? 0 : 1;
-      const t0 = Date.now();
+      // The peer's clock, sent to the engine, runs on the peer's own time.
+      const mark = s.mark();
       ref.play(await askPeer(s, ref));
-      clock[clockStm] += TC_INC - (Date.now() - t0);
+      clock[clockStm] += TC_INC - Math.round(s.since(mark).own);
     }
     end = ref.status() || (ref.ply >= MAXPLY ? { result: '*', reason: 'ply limit' } : null);
   }
   if (ponder) { await checkPondering(e, ref, ponder); await stopPondering(e, ref, ponder); }
-  const probe = args['no-final-probe'] ? 'not asked' : await finalProbe(e, ref, end, clock);
+  // The probe runs on the engine's own clock, whichever side is to move.
+  const ownClock = clock[engineWhite ? 0 : 1];
+  const probe = args['no-final-probe'] ? 'not asked' : await finalProbe(e, ref, end, [ownClock, ownClock]);
   if (args.pgn) {
     const names = engineWhite ? [args['engine-name'], 'peer'] : ['peer', args['engine-name']];
     appendFileSync(args.pgn, `[Event "uci peer games"]\n[Round "${gameNo}"]\n[White "${names[0]}"]\n[Black "${names[1]}"]\n` +
@@ -332,8 +359,10 @@ try {
     else if ((end.result === '1-0') === engineWhite) score.w++;
     else score.l++;
     const pondering = args.ponder ? `; ${stats.ponderSearches - before.ponderSearches} ponder searches (${stats.ponderHits - before.ponderHits} hits, ${stats.ponderMisses - before.ponderMisses} misses)` : '';
+    const stalls = stats.stalls - before.stalls;
     console.log(`game ${g + 1}: engine ${engineWhite ? 'white' : 'black'}, opening '${opening}': ${end.result} ${end.reason} after ${ref.ply} plies;` +
-      ` ${stats.infoLines - before.infoLines} info lines, ${stats.pvMoves - before.pvMoves} pv moves and ${stats.ponderMoves - before.ponderMoves} ponder moves checked${pondering}; final position: ${probe}`);
+      ` ${stats.infoLines - before.infoLines} info lines, ${stats.pvMoves - before.pvMoves} pv moves and ${stats.ponderMoves - before.ponderMoves} ponder moves checked${pondering}; final position: ${probe}` +
+      (stalls ? `; ${stalls} moves stalled by the machine` : ''));
     if (args.verbose) console.log(`  ${ref.pgnMoves()}`);
   }
   context[0] = 'at the end';
@@ -342,6 +371,8 @@ try {
   await s.quit();
   if (args.limit === 'nodes') console.log(`note: largest node count reported in a search of 'go nodes ${args.nodes}': ${stats.maxNodes} (at ${stats.maxNodesAt})`);
   if (stats.unexpected.length) console.log(`note: ${stats.unexpected.length} unrecognised engine lines, first: '${stats.unexpected[0]}'`);
+  const machine = machineNote(stats.notCharged, stats.stalls);
+  if (machine) console.log(machine);
   console.log(`uci: PASS: engine +${score.w} =${score.d} -${score.l}${score.unfinished ? ` (${score.unfinished} stopped at the ply limit)` : ''} in ${GAMES} games`);
 } catch (err) {
   reportFailure(err, context[0]);

@@ -11,13 +11,18 @@
 // again with "hard". The engine plays white in odd games: from the initial
 // position it starts on "go" after "new", as black it answers the peer's
 // first move; after an opening line it is given the moves in force mode.
+// The clock and every wait (a move, the silence after "result") run on the
+// engine's own time (peerlib.mjs): a move that the machine stalled past the
+// clock is printed as a stall and charged only the engine's own time, and the
+// game goes on; a move whose own time is past the clock loses on time.
+//
 // Exit code 0 when every game ended cleanly; 1 on an illegal move (either
 // way), an "Illegal move"/"Error" answer, a false result claim, a missing
 // move, a lost clock, thinking while pondering is off, no thinking on the
 // opponent's time while it is on, a crash or an unclean exit.
 import { appendFileSync } from 'node:fs';
 import { makeFen } from 'chessops/fen';
-import { LineProcess, Referee, TestFailure, parseArgs, reportFailure, openingLines, killStarted } from './peerlib.mjs';
+import { LineProcess, Referee, TestFailure, parseArgs, reportFailure, openingLines, killStarted, timeText, machineNote } from './peerlib.mjs';
 
 const args = parseArgs(process.argv.slice(2), {
   peer: '/usr/games/stockfish', games: 2, ponder: 'both', tc: 'level 0 0:20 0', 'peer-nodes': 2000,
@@ -42,9 +47,10 @@ const TC = (() => {
   if (m) return { kind: 'sd' };
   console.log(`unsupported --tc '${tcText}'`); process.exit(2);
 })();
-// Pipe and scheduling delays of a loaded machine, not thinking time.
+// Pipe delays and what the run-queue figures miss, not thinking time.
 const CLOCK_SLACK = 200, ST_SLACK = 1500;
-// How long lines already on their way may arrive after "result".
+// How long (of the engine's own time) lines already on their way may arrive
+// after "result".
 const RESULT_GRACE = 1000;
 // Clocks sent with "st" and "sd", where the GUI keeps no game clock.
 const NOMINAL_CS = 30000;
@@ -99,6 +105,8 @@ class Session {
     this.unexpected = [];
     this.features = [];
     this.startupLines = 0;
+    this.stalls = 0;
+    this.notCharged = 0;
   }
 
   startGame(mode) {
@@ -196,35 +204,49 @@ class Session {
   }
 
   // Judges the lines that arrive within ms milliseconds (all lines already
-  // received, for ms 0), or until the engine has been quiet for quietMs.
+  // received, for ms 0), or until the engine has been quiet for quietMs;
+  // both count the engine's own time, so that a stalled engine's lines are
+  // judged in the phase it wrote them in.
   async drain(ms, phase, quietMs) {
-    const end = Date.now() + ms;
-    let last = Date.now();
+    const start = this.e.mark();
+    let last = start;
     for (; ;) {
-      let wait = Math.max(0, end - Date.now());
-      if (quietMs) wait = Math.min(wait, Math.max(0, quietMs - (Date.now() - last)));
-      const l = this.e.queue.length ? this.e.queue.shift() : wait > 0 ? await this.e.next(wait) : undefined;
-      if (l === null) this.fail(`the engine ${this.e.describeExit()}`);
-      if (l === undefined) {
-        if (Date.now() >= end || (quietMs && Date.now() - last >= quietMs)) return;
-        continue;
+      let l;
+      if (this.e.queue.length) l = this.e.queue.shift();
+      else {
+        if (ms <= 0 || await this.e.ownTimeUp(start, ms) || (quietMs && await this.e.ownTimeUp(last, quietMs))) {
+          if (this.e.queue.length) continue;
+          return;
+        }
+        // Up to the sooner end on the wall clock; own time is checked above.
+        const now = performance.now();
+        l = await this.e.next(Math.max(10, Math.min(start.wall + ms, quietMs ? last.wall + quietMs : Infinity) - now));
       }
-      last = Date.now();
+      if (l === null) this.fail(`the engine ${this.e.describeExit()}`);
+      if (l === undefined) continue;
+      last = this.e.mark();
       this.judge(l, phase);
     }
   }
 
-  // Waits for "move X" on the engine's turn; returns the move text.
-  async awaitMove(limitMs) {
-    const t0 = Date.now();
+  // Waits for "move X" on the engine's turn, timed from mark (taken before
+  // the command that started the turn); returns the move text and its time.
+  async awaitMove(limitMs, mark) {
     for (; ;) {
-      const l = await this.e.next(limitMs - (Date.now() - t0));
+      const l = await this.e.next(limitMs, mark);
       if (l === null) this.fail(`the engine ${this.e.describeExit()} on its turn`);
       if (l === undefined) this.fail(`no move within ${limitMs} ms`);
       const m = /^move (\S+)$/.exec(l);
-      if (m) return { move: m[1], spent: Date.now() - t0 };
+      if (m) return { move: m[1], time: this.e.since(mark) };
       this.judge(l, 'own turn');
     }
+  }
+
+  // A move past the allowed time on the wall clock but not on the engine's
+  // own: printed, counted, and not a loss.
+  noteStall(t, allowed, what) {
+    this.stalls++;
+    console.log(`stall at ply ${this.ref.ply}: the machine held the engine up: ${timeText(t)} against ${what} of ${Math.round(allowed)} ms: not a loss on time`);
   }
 }
 
@@ -268,18 +290,24 @@ async function playGame(sess, gameNo, opening, engineWhite, mode) {
   // answer the first move; everything else starts with "go".
   let needGo = forced || engineWhite;
   let pendingReply = false;   // the engine has been given the move it must answer
+  let turnMark = null;        // taken as the engine's turn began
   while (!end) {
     if (engineTurn()) {
-      if (needGo) { clockLine(sess, clock, engineColour); e.send('go'); needGo = false; forced = false; }
+      if (needGo) { clockLine(sess, clock, engineColour); turnMark = e.mark(); e.send('go'); needGo = false; forced = false; }
       else if (!pendingReply) throw new Error('internal: engine turn without a trigger');
       pendingReply = false;
-      const { move, spent } = await sess.awaitMove(moveLimit(clock, engineColour));
+      const { move, time } = await sess.awaitMove(moveLimit(clock, engineColour), turnMark);
+      // The clock is charged the engine's own time; the rest was the machine's.
+      sess.notCharged += time.wall - time.own;
       if (TC.kind === 'level') {
-        clock[engineColour] -= spent;
-        if (clock[engineColour] < -CLOCK_SLACK) sess.fail(`the engine lost on time: ${spent} ms for this move, clock ${clock[engineColour]} ms`);
+        const before = clock[engineColour];
+        clock[engineColour] = Math.round(before - time.own);
+        if (clock[engineColour] < -CLOCK_SLACK) sess.fail(`the engine lost on time: ${timeText(time)} for this move on a clock of ${before} ms, clock now ${clock[engineColour]} ms`);
+        if (before - time.wall < -CLOCK_SLACK) sess.noteStall(time, before, 'its clock');
         clock[engineColour] += TC.inc;
-      } else if (TC.kind === 'st' && spent > TC.perMove + ST_SLACK) {
-        sess.fail(`the engine took ${spent} ms on '${tcText}'`);
+      } else if (TC.kind === 'st') {
+        if (time.own > TC.perMove + ST_SLACK) sess.fail(`the engine took ${timeText(time)} on '${tcText}'`);
+        if (time.wall > TC.perMove + ST_SLACK) sess.noteStall(time, TC.perMove + ST_SLACK, `'${tcText}' and its slack`);
       }
       const mv = ref.check(move);
       if (typeof mv === 'string') sess.fail(`the engine played an illegal move: ${mv}`);
@@ -292,15 +320,17 @@ async function playGame(sess, gameNo, opening, engineWhite, mode) {
     } else {
       // The opponent's turn: the engine may ponder meanwhile.
       if (engineMoves > 0 || !forced) await sess.drain(PONDER_WAIT, 'opponent turn');
-      const t0 = Date.now();
+      // The peer's clock, sent as "otim", runs on its own time too.
+      const mark = s.mark();
       const move = await askPeer(s, ref);
-      if (TC.kind === 'level') clock[1 - engineColour] += TC.inc - (Date.now() - t0);
+      if (TC.kind === 'level') clock[1 - engineColour] += TC.inc - Math.round(s.since(mark).own);
       await sess.drain(0, 'opponent turn');
       ref.play(move);
       if (forced) {
         e.send(move);          // in force mode: recorded, not answered
       } else {
         clockLine(sess, clock, engineColour);
+        turnMark = e.mark();
         e.send(move);
         pendingReply = true;
       }
@@ -311,7 +341,7 @@ async function playGame(sess, gameNo, opening, engineWhite, mode) {
   // A GUI lets the engine answer the last move unless it has none; the
   // answer is checked and recorded, and the engine may ponder after it.
   if (pendingReply && ref.hasLegalMoves()) {
-    const { move } = await sess.awaitMove(moveLimit(clock, engineColour));
+    const { move } = await sess.awaitMove(moveLimit(clock, engineColour), turnMark);
     const r = ref.check(move);
     if (typeof r === 'string') sess.fail(`the engine answered the final move illegally: ${r}`);
     ref.play(move);
@@ -353,6 +383,7 @@ try {
       const opening = OPENINGS[Math.floor(g / 2) % OPENINGS.length];
       const engineWhite = g % 2 === 0;
       context = `in game ${n} (${mode}, engine ${engineWhite ? 'white' : 'black'}, opening '${opening || 'none'}')`;
+      const stallsBefore = sess.stalls;
       const end = await playGame(sess, n, opening, engineWhite, mode);
       if (end.result === '*') score.unfinished++;
       else if (end.result === '1/2-1/2') score.d++;
@@ -361,7 +392,8 @@ try {
       const c = sess.count;
       console.log(`game ${n}: ${mode}, engine ${engineWhite ? 'white' : 'black'}, opening '${opening || 'none'}': ${end.result} ${end.reason} after ${sess.ref.ply} plies;` +
         ` ${c.thinking} thinking lines (${c.oppTimeLines} on the opponent's time), ${c.pvMoves} pv moves, ${c.hints} hints checked` +
-        (c.hintsWithoutPiece ? `; ${c.hintsWithoutPiece} promotion hints without the piece` : ''));
+        (c.hintsWithoutPiece ? `; ${c.hintsWithoutPiece} promotion hints without the piece` : '') +
+        (sess.stalls > stallsBefore ? `; ${sess.stalls - stallsBefore} moves stalled by the machine` : ''));
       if (args.verbose) console.log(`  ${sess.ref.pgnMoves()}`);
     }
   }
@@ -373,6 +405,8 @@ try {
   if (sess.hintWithoutPieceExample) console.log(`note: a promotion hint without the piece: ${sess.hintWithoutPieceExample}`);
   console.log(`note: ${sess.startupLines} lines before and in answer to 'xboard'/'protover 2'`);
   if (sess.features.length) console.log(`note: features announced: ${sess.features.join(' | ')}`);
+  const machine = machineNote(sess.notCharged, sess.stalls);
+  if (machine) console.log(machine);
   console.log(`xboard: PASS: engine +${score.w} =${score.d} -${score.l}${score.unfinished ? ` (${score.unfinished} stopped at the ply limit)` : ''} in ${n} games`);
 } catch (err) {
   reportFailure(err, context);
