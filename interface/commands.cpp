@@ -492,9 +492,13 @@ int Fritz(int) {
   return 0;
 }
 int Xboard(int) {
-  // The game goes on from the UCI front end's position, not from the
-  // engine's answer to it.
-  if (uci_mode) ReclaimBoard();
+  // A held UCI ponder result is the answer of its "go": it is given before
+  // the UCI session ends, as "new" gives it. The game goes on from the UCI
+  // front end's position, not from the engine's answer to it.
+  if (uci_mode) {
+    TopLevelStop();
+    ReclaimBoard();
+  }
   uci_mode = 0;
   xboard_mode = 1;
   ponder_on = pondering_allowed;
@@ -576,6 +580,9 @@ int Ucinewgame(int) {
   return 1;
 }
 int Uci(int) {
+  // A held ponder result of the session that "uci" starts again is given
+  // first, as "xboard" gives it.
+  if (uci_mode) TopLevelStop();
   UciHandshake();
   return 1;
 }

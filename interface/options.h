@@ -60,8 +60,9 @@ extern char tb_path[TB_PATH_SIZE];  // tablebase directory list
 //
 // Every occasion resets what a "go" asked of its own search: "searchmoves",
 // "mate" and "nodes"; all but a new game also "ponder", dropping a held "go
-// ponder" result (a new game keeps it for its "ponderhit" or "stop", as
-// "position" does: every "go" gets its one answer), and,
+// ponder" result (the callers that may hold one give it first, as "stop"
+// does; a new game keeps it for its "ponderhit" or "stop", as "position"
+// does: every "go" gets its one answer), and,
 // outside UCI, the MultiPV count: xboard and the console have no such
 // option and show one line, and a UCI session after them starts from the
 // default that "uci" announces.

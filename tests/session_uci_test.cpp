@@ -1143,6 +1143,31 @@ TEST(SessionUci, AGoGivesTheHeldPonderAnswerFirst) {
   ExpectNothingMore(engine);
 }
 
+// A switch of dialect ends the UCI session: a ponder result still held is
+// its "go"'s answer and comes at the switch, before anything of the new
+// session; a "ponderhit" or "stop" after it has nothing left to answer.
+class SessionUciHeldPonderAtASwitch : public testing::TestWithParam<const char*> {};
+
+TEST_P(SessionUciHeldPonderAtASwitch, AnswersTheHeldMoveFirst) {
+  EngineSession engine;
+  ASSERT_TRUE(UciReady(engine));
+  EXPECT_EQ(Join(engine.Run(kPonderGame.Command())), "");
+  ASSERT_TRUE(engine.Send("go ponder depth 5"));
+  ASSERT_TRUE(WaitUntilIdle(engine));
+  const std::string held = LastPvMove(engine.transcript());
+  ASSERT_TRUE(engine.Send(GetParam()));
+  const Answer answer = WaitBestmove(engine, 5000);
+  ASSERT_TRUE(answer.found) << engine.TranscriptText();
+  EXPECT_EQ(answer.best, held);
+  EXPECT_EQ(Join(answer.before), "") << "the answer comes before the new session's lines";
+  EXPECT_TRUE(WaitUntilIdle(engine));
+  EXPECT_EQ(Join(LinesWithPrefix(engine.Run("ponderhit"), "bestmove")), "");
+  EXPECT_EQ(Join(LinesWithPrefix(engine.Run("stop"), "bestmove")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, SessionUciHeldPonderAtASwitch, testing::Values("xboard", "uci"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // A change that a command makes to the board stands at the next "go", however
 // the board then looks: like the last position a tool looked at, or like the
 // board after the engine's own answer. "$1" stands for the first answer.
