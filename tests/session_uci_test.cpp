@@ -1123,15 +1123,22 @@ const HeldAfterChangeCase kHeldAfterChangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SessionUciHeldPonderAfterAChange, testing::ValuesIn(kHeldAfterChangeCases),
                          [](const testing::TestParamInfo<HeldAfterChangeCase>& info) { return info.param.name; });
 
+// A UCI session whose "go ponder" of kPonderGame ended by its depth and
+// holds its move (returned) for "ponderhit" or "stop".
+std::string HoldPonderResult(EngineSession& engine) {
+  EXPECT_TRUE(UciReady(engine));
+  EXPECT_EQ(Join(engine.Run(kPonderGame.Command())), "");
+  EXPECT_TRUE(engine.Send("go ponder depth 5"));
+  EXPECT_TRUE(WaitUntilIdle(engine));
+  return LastPvMove(engine.transcript());
+}
+
 // A "go" that comes while a ponder result is held gives that answer first,
 // then its own: each "go" gets one "bestmove".
 TEST(SessionUci, AGoGivesTheHeldPonderAnswerFirst) {
   EngineSession engine;
-  ASSERT_TRUE(UciReady(engine));
-  EXPECT_EQ(Join(engine.Run(kPonderGame.Command())), "");
-  ASSERT_TRUE(engine.Send("go ponder depth 5"));
-  ASSERT_TRUE(WaitUntilIdle(engine));
-  const std::string held = LastPvMove(engine.transcript());
+  const std::string held = HoldPonderResult(engine);
+  ASSERT_FALSE(held.empty()) << engine.TranscriptText();
   const Game next{"startpos", {"d2d4"}};
   EXPECT_EQ(Join(engine.Run(next.Command())), "");
   ASSERT_TRUE(engine.Send("go depth 3"));
@@ -1150,11 +1157,8 @@ class SessionUciHeldPonderAtASwitch : public testing::TestWithParam<const char*>
 
 TEST_P(SessionUciHeldPonderAtASwitch, AnswersTheHeldMoveFirst) {
   EngineSession engine;
-  ASSERT_TRUE(UciReady(engine));
-  EXPECT_EQ(Join(engine.Run(kPonderGame.Command())), "");
-  ASSERT_TRUE(engine.Send("go ponder depth 5"));
-  ASSERT_TRUE(WaitUntilIdle(engine));
-  const std::string held = LastPvMove(engine.transcript());
+  const std::string held = HoldPonderResult(engine);
+  ASSERT_FALSE(held.empty()) << engine.TranscriptText();
   ASSERT_TRUE(engine.Send(GetParam()));
   const Answer answer = WaitBestmove(engine, 5000);
   ASSERT_TRUE(answer.found) << engine.TranscriptText();
