@@ -54,7 +54,7 @@ void PutPiece(int square, int colour, int piece) {
 
 void NewGame() {
   game_ply = setup_ply = 0;
-  tool_game_on_board = tool_running;
+  NoteNewPosition();
   ClearBoard();
   static const int back_rank[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
   for (int file = 0; file < 8; file++) PutPiece(file, WHITE, back_rank[file]);
@@ -143,6 +143,11 @@ void ReclaimOwnGame() {
 void NoteBoardChange() {
   lent_board.holder = HOLDER_NONE;
   board_changes++;
+}
+
+void NoteNewPosition() {
+  tool_game_on_board = tool_running;
+  if (!tool_running) NoteBoardChange();
 }
 
 // ---------------------------------------------------------------------------

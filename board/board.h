@@ -146,7 +146,8 @@ constexpr uint32_t material_index_limit[8] = {0, 0, 2, 8, 0, 2, 2, 2};
 void ClearBoard();
 // Puts a man on an empty square and updates every incremental field.
 void PutPiece(int square, int colour, int piece);
-// Sets up the initial position and resets the game state. Reaches up into
+// Sets up the initial position and resets the game state; a new position
+// (NoteNewPosition). Reaches up into
 // the layers above, as a new game must: it resets what a new game resets of
 // the settings (ResetGameSettings, interface), the history, killers and last
 // root score (search) and the book's learning mark (book).
@@ -169,7 +170,10 @@ inline int CanTakeBack() { return game_ply > setup_ply; }
 // new game, a FEN, "edit", a typed move, a take-back, a switch of the side
 // to move, "position", "ucinewgame", an analysis's moves) says so when it
 // makes the change (NoteBoardChange): its position stands and the kept game
-// is dropped. What the board looks like afterwards decides nothing.
+// is dropped. Every set-up of a new position outside a tool says so by
+// itself (NoteNewPosition), and so do typed moves and take-backs
+// (interface/commands.h). What the board looks like afterwards decides
+// nothing.
 //
 // Changes that commands made to the position, counted: a result found in a
 // position (a held ponder move) still fits it while the count is the same.
@@ -199,3 +203,6 @@ void ReclaimOwnGame();
 // A command set up or changed the position: the change stands (a kept game
 // is dropped) and is counted in board_changes.
 void NoteBoardChange();
+// A new position was set up (NewGame, SetUpPosition): a tool's, while one
+// runs, else a change that stands (NoteBoardChange).
+void NoteNewPosition();

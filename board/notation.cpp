@@ -346,7 +346,7 @@ FenError SetUpPosition(PositionSetUp position) {
     last_root_side = saved_side;
     return FEN_OPPONENT_IN_CHECK;
   }
-  tool_game_on_board = tool_running;
+  NoteNewPosition();
   return FEN_OK;
 }
 

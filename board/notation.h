@@ -3,9 +3,9 @@
 // lookup, the table key with castling and en passant terms, and the set-up
 // of a whole position. SetUpPosition (and LoadFen through it) writes the
 // board and the history's set-up mark, records whether a console tool set
-// it up (tool_game_on_board), and clears the search's last root score with
-// it (search/driver.h): a new position has none. The others only read the
-// board.
+// it up or else notes a change that stands (NoteNewPosition), and clears
+// the search's last root score with it (search/driver.h): a new position
+// has none. The others only read the board.
 #pragma once
 
 #include <cstdint>

@@ -50,7 +50,15 @@ Move ParseTypedMove(const char* text) {
 int PlayTypedMove(Move move) {
   if (move == 0 || !IsLegalMove(move)) return 0;
   if (!GameHasRoomForMove()) return 0;
+  NoteBoardChange();
   MakeMove(move, 1);
+  return 1;
+}
+
+int TakeBackMove() {
+  if (!CanTakeBack()) return 0;
+  NoteBoardChange();
+  UnmakeMove();
   return 1;
 }
 
@@ -79,7 +87,6 @@ int TypedMove(int) {
       PrintMessage("Illegal move: %s\n", command_line);
     return 1;
   }
-  NoteBoardChange();
   if (!force_mode) {
     // The search that answers the move starts as "go" does.
     if (uci_mode) TopLevelStop();
@@ -211,7 +218,6 @@ int New(int) {
   // A held UCI ponder result is the answer of its "go": it is given now, as
   // when "new" arrives during the search itself.
   if (uci_mode) TopLevelStop();
-  NoteBoardChange();
   NewGame();
   ForgetClockReadings();
   return 1;
@@ -265,20 +271,14 @@ void ReportBadFen(FenError error) { PrintMessage("Illegal position: %s\n", FenEr
 
 int Edit(int) {
   const FenError error = EditPosition();
-  if (error != FEN_OK)
-    ReportBadFen(error);
-  else
-    NoteBoardChange();
+  if (error != FEN_OK) ReportBadFen(error);
   return 1;
 }
 
 int Loadfen(int) {
   // The text after the keyword's own token, however the line was indented.
   const FenError error = LoadFen(RestOfLine(command_line, 1));
-  if (error != FEN_OK)
-    ReportBadFen(error);
-  else
-    NoteBoardChange();
+  if (error != FEN_OK) ReportBadFen(error);
   return 1;
 }
 
@@ -395,10 +395,7 @@ int White(int) {
 }
 // A take-back never reaches behind the set-up position.
 int Remove(int) {
-  for (int i = 0; i < 2 && CanTakeBack(); i++) {
-    NoteBoardChange();
-    UnmakeMove();
-  }
+  if (TakeBackMove()) TakeBackMove();
   return 1;
 }
 int Analyze(int) {
@@ -482,9 +479,7 @@ int Evl(int) {
 }
 
 int Undo(int) {
-  if (!CanTakeBack()) return 1;
-  NoteBoardChange();
-  UnmakeMove();
+  TakeBackMove();
   return 1;
 }
 int Fritz(int) {
@@ -544,7 +539,6 @@ int Demo(int) {
   if (uci_mode) TopLevelStop();
   const int32_t saved_ponder_on = ponder_on;
   ponder_on = 0;
-  NoteBoardChange();
   NewGame();
   for (;;) {
     // The first rule that ends the game ends the self-play, with its one
@@ -693,10 +687,7 @@ void AnswerPing(const char* line) {
 void SetBoard(const char* line) {
   // Blanks part the FEN's fields; those at the end are no field.
   const FenError error = LoadFen(AfterFirstWord(line));
-  if (error == FEN_OK) {
-    NoteBoardChange();
-    return;
-  }
+  if (error == FEN_OK) return;
   std::printf("tellusererror Illegal position: %s\n", FenErrorText(error));
   std::fflush(stdout);
 }

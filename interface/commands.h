@@ -36,3 +36,6 @@ Move ParseTypedMove(const char* text);
 // Makes a move typed or sent by a front end, after the legality test and
 // the room test of the game history: 1 when it was made.
 int PlayTypedMove(Move move);
+// Takes back the last move of the game, never behind its set-up position: 1
+// when there was one. Like a typed move, a change that stands.
+int TakeBackMove();

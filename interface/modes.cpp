@@ -103,25 +103,6 @@ bool BeginsWith(const char* line, const char* word) { return std::strncmp(line, 
 
 void PrintIllegal(const char* text) { PrintMessage("Illegal move: %s\n", text); }
 
-// A legal move the game still has room for is made.
-void PlayAnalyzedMove(Move move) {
-  if (!GameHasRoomForMove()) return;
-  NoteBoardChange();
-  MakeMove(move, 1);
-}
-
-// The analysis's own take-back and new game change the position as the
-// commands do.
-void TakeBackAnalyzedMove() {
-  if (!CanTakeBack()) return;
-  NoteBoardChange();
-  UnmakeMove();
-}
-void StartAnalyzedGame() {
-  NoteBoardChange();
-  NewGame();
-}
-
 }  // namespace
 
 FenError EditPosition() {
@@ -220,16 +201,15 @@ void RunAnalyzeMode() {
       if (!IsLegalMove(ponder_reply))
         PrintIllegal(MoveToText(text, ponder_reply));
       else
-        PlayAnalyzedMove(ponder_reply);
+        PlayTypedMove(ponder_reply);
       continue;
     }
     if (new_game_pending) {
-      StartAnalyzedGame();
+      NewGame();
       continue;
     }
     if (analyze_exit_requested) break;
-    if (analyze_undo_requested && CanTakeBack()) {
-      TakeBackAnalyzedMove();
+    if (analyze_undo_requested && TakeBackMove()) {
       continue;
     }
 
@@ -248,9 +228,9 @@ void RunAnalyzeMode() {
     } else if (BeginsWith(word, "exit")) {
       break;
     } else if (BeginsWith(word, "new")) {
-      StartAnalyzedGame();
+      NewGame();
     } else if (BeginsWith(word, "undo")) {
-      TakeBackAnalyzedMove();
+      TakeBackMove();
     } else if (xboard_mode && BeginsWithWord("setboard", word)) {
       SetBoard(word);
     } else if (xboard_mode && BeginsWithWord("ping", word)) {
@@ -268,7 +248,7 @@ void RunAnalyzeMode() {
         // own move; there the thinking lines of the next search show that
         // the move was taken. The console keeps its words.
         if (!xboard_mode) PrintMessage("move maked...\n");
-        PlayAnalyzedMove(move);
+        PlayTypedMove(move);
       } else {
         PrintIllegal(line);
       }

@@ -128,7 +128,6 @@ void UciNewGame() {
   ForgetClockReadings();
   // A "go" that follows without a "position" searches the new game's.
   if (uci_mode) {
-    NoteBoardChange();
     NewGame();
   } else {
     ResetGameSettings(RESET_GO_REQUESTS);
@@ -142,7 +141,6 @@ void UciPosition(int n) {
   // for a FEN it refuses and a first word that sets nothing up.
   if (uci_mode) ReclaimBoard();
   if (MatchKeyword("startpos", tokens[1])) {
-    NoteBoardChange();
     NewGame();
   } else if (MatchKeyword("fen", tokens[1])) {
     const FenError error = LoadFen(RestOfLine(command_line, 2));
@@ -151,13 +149,11 @@ void UciPosition(int n) {
       PrintMessage("Illegal position: %s\n", FenErrorText(error));
       return;
     }
-    NoteBoardChange();
   }
   if (n <= 3) return;
   int first = 2;
   while (first < n && !MatchKeyword("moves", tokens[first])) first++;
-  for (int i = first + 1; i < n; i++)
-    if (PlayTypedMove(ParseTypedMove(tokens[i]))) NoteBoardChange();
+  for (int i = first + 1; i < n; i++) PlayTypedMove(ParseTypedMove(tokens[i]));
 }
 
 void UciGo(int n) {

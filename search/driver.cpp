@@ -556,7 +556,6 @@ void PlayAndPonder() {
   }
   pondering_now = 0;
   if (new_game_pending) {
-    NoteBoardChange();
     NewGame();
     ForgetClockReadings();
   }
